@@ -1,0 +1,101 @@
+// kestrand-cli: the conversion from the command line, for scripts and pipelines.
+
+#include "transcription/conversion_request.h"
+#include "transcription/failure_text.h"
+#include "transcription/file_error.h"
+
+#include <cstdio>
+#include <getopt.h>
+#include <string>
+
+namespace {
+
+constexpr int kExitSuccess = 0;
+constexpr int kExitNotice = 1;
+constexpr int kExitFailure = 2;
+
+constexpr char kProgram[] = "kestrand-cli";
+constexpr char kUsage[] =
+    "Usage: kestrand-cli [-b TEXT | --before=TEXT] [-a TEXT | --after=TEXT] INPUT OUTPUT\n";
+
+void PrintHelp() {
+    std::fputs(kUsage, stdout);
+    std::fputs("Write INPUT to OUTPUT as CR LF lines in which every control code is spelled\n"
+               "out between two markers: a tab becomes <#9#>, CR LF a plain line break.\n"
+               "\n"
+               "  -b, --before=TEXT  marker before a control code's number (default <#)\n"
+               "  -a, --after=TEXT   marker after a control code's number (default #>)\n"
+               "      --help         show this help and exit\n"
+               "      --version      show the version and exit\n"
+               "\n"
+               "INPUT - reads standard input, OUTPUT - writes standard output. An existing\n"
+               "OUTPUT is replaced only once the conversion has succeeded.\n"
+               "\n"
+               "Exit status: 0 on success, 1 when the request is refused (nothing is\n"
+               "touched), 2 when a file fails or the command line is wrong.\n",
+               stdout);
+}
+
+int UsageError() {
+    std::fputs(kUsage, stderr);
+    std::fprintf(stderr, "Try '%s --help' for more information.\n", kProgram);
+    return kExitFailure;
+}
+
+void Complain(const std::string& text) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, text.c_str());
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    enum { kHelp = 256, kVersion };
+    static const option kOptions[] = {
+        {"before", required_argument, nullptr, 'b'},
+        {"after", required_argument, nullptr, 'a'},
+        {"help", no_argument, nullptr, kHelp},
+        {"version", no_argument, nullptr, kVersion},
+        {nullptr, 0, nullptr, 0},
+    };
+
+    kestrand::TConversionRequest request;
+    request.Before = "<#";
+    request.After = "#>";
+    for (int option; (option = getopt_long(argc, argv, "b:a:", kOptions, nullptr)) != -1;) {
+        switch (option) {
+        case 'b':
+            request.Before = optarg;
+            break;
+        case 'a':
+            request.After = optarg;
+            break;
+        case kHelp:
+            PrintHelp();
+            return kExitSuccess;
+        case kVersion:
+            std::printf("%s %s\n", kProgram, KESTRAND_VERSION);
+            return kExitSuccess;
+        default:
+            return UsageError();
+        }
+    }
+    if (argc - optind != 2) {
+        return UsageError();
+    }
+    request.InputName = argv[optind];
+    request.OutputName = argv[optind + 1];
+    const kestrand::TStandardStreams streams{.Input = request.InputName == "-",
+                                             .Output = request.OutputName == "-"};
+
+    try {
+        const kestrand::TNotice notice = kestrand::RunConversion(request, streams);
+        if (notice.Kind != kestrand::TNoticeKind::Information) {
+            Complain(notice.Text);
+            return kExitNotice;
+        }
+    } catch (const kestrand::TFileError& failure) {
+        Complain(kestrand::FailureDisplayText(failure.what()));
+        return kExitFailure;
+    }
+    return kExitSuccess;
+}

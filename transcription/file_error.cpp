@@ -1,0 +1,42 @@
+#include "transcription/file_error.h"
+
+#include <cerrno>
+
+namespace kestrand {
+
+std::string InputErrorText(int errnum) {
+    switch (errnum) {
+    case ENOENT:
+        return "File not found";
+    case ENAMETOOLONG:
+    case ENOTDIR:
+    case ELOOP:
+    case EINVAL:
+        return "Invalid filename";
+    case EMFILE:
+    case ENFILE:
+        return "Too many open files";
+    case EACCES:
+    case EPERM:
+        return "File access denied";
+    case ENOSPC:
+    case EDQUOT:
+        return "Disk full";
+    default:
+        return "I/O error " + std::to_string(errnum);
+    }
+}
+
+void RaiseInputError(int errnum) {
+    throw TFileError(InputErrorText(errnum));
+}
+
+void RaiseCannotCreate(const std::string& outputName) {
+    throw TFileError("Cannot create file " + outputName);
+}
+
+void RaiseStreamWriteError() {
+    throw TFileError("Stream write error");
+}
+
+} // namespace kestrand

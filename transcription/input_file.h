@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace kestrand {
+
+// The input of a conversion, read in large chunks. It is opened read-only and never created
+// or changed. A named file ends where the file system says its size ends, asked anew before
+// every read (so a device that reports size 0 ends at once); standard input ends at its end of
+// file, since a pipe reports no size. Every failure is raised as a TFileError.
+class TInputFile {
+public:
+    static constexpr std::size_t kBufferSize = 256 * 1024;
+
+    explicit TInputFile(const std::string& name);
+    static TInputFile StandardInput();
+
+    TInputFile(const TInputFile&) = delete;
+    TInputFile& operator=(const TInputFile&) = delete;
+    ~TInputFile();
+
+    // The next chunk of bytes, valid until the next call; empty once the input has ended.
+    std::string_view Read();
+    void Close();
+
+private:
+    TInputFile(int fd, bool sized, bool owned);
+
+    int fd_;
+    bool sized_;
+    bool owned_;
+    off_t position_ = 0;
+    std::unique_ptr<char[]> buffer_;
+};
+
+} // namespace kestrand
