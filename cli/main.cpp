@@ -58,6 +58,8 @@ int main(int argc, char* argv[]) {
         {nullptr, 0, nullptr, 0},
     };
 
+    // getopt_long names the program after argv[0] in its complaints.
+    argv[0] = const_cast<char*>(kProgram);
     kestrand::TConversionRequest request;
     request.Before = "<#";
     request.After = "#>";

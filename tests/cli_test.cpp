@@ -1,0 +1,144 @@
+#include "run_process.h"
+#include "scratch_folder.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace kestrand::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kCli = KESTRAND_CLI;
+const std::string kEarlierOutput = "the earlier output\n";
+
+struct TCliCase {
+    const char* Name;
+    std::vector<std::string> Arguments;
+    std::string Input;
+    int ExitCode;
+    std::string Out;
+    std::string Err; // compared as a prefix
+};
+
+void PrintTo(const TCliCase& c, std::ostream* os) { *os << c.Name; }
+
+const std::vector<TCliCase> kCliCases = {
+    {"Version", {"--version"}, "", 0, "kestrand-cli " KESTRAND_VERSION "\n", ""},
+    {"NoArguments", {}, "", 2, "", "Usage: kestrand-cli [-b TEXT"},
+    {"OneName", {"in.txt"}, "", 2, "", "Usage: kestrand-cli [-b TEXT"},
+    {"UnknownOption", {"-x", "in.txt", "out.txt"}, "", 2, "", "kestrand-cli: invalid option"},
+    {"MissingMarkerArgument", {"in.txt", "out.txt", "-b"}, "", 2, "", "kestrand-cli: option requires"},
+    {"PipeToPipe", {"-", "-"}, "a\tb\r\nc\r", 0, "a<#9#>b\r\nc<#13#>\r\n", ""},
+    {"ShortMarkers", {"-b", "[", "-a", "]", "-", "-"}, "\t\r\n", 0, "[9]\r\n", ""},
+    {"LongMarkersAreAllowed", {"--before=<<<<<", "--after=>>>>>", "-", "-"}, "\x1f", 0, "<<<<<31>>>>>\r\n", ""},
+    {"FileToPipe", {"in.txt", "-"}, "", 0, "x<#0#>\r\n", ""},
+    {"PipeToFile", {"-", "out.txt"}, "new\n", 0, "", ""},
+    {"MissingInput", {"missing.txt", "out.txt"}, "", 1, "", "kestrand-cli: Could not open input file missing.txt\n"},
+    {"EmptyBefore", {"-b", "", "-", "-"}, "", 1, "", "kestrand-cli: Please enter String before Ansi Code!\n"},
+    {"EmptyAfter", {"-a", "", "in.txt", "out.txt"}, "", 1, "", "kestrand-cli: Please enter String after Ansi Code!\n"},
+    {"SameFile", {"in.txt", "./in.txt"}, "", 1, "", "kestrand-cli: Input file name and output file name must not be identical.\n"},
+    {"CannotCreateGainsAPeriod", {"in.txt", "nowhere/out.txt"}, "", 2, "", "kestrand-cli: Cannot create file nowhere/out.txt.\n"},
+    {"FullDevice", {"-", "/dev/full"}, "x", 2, "", "kestrand-cli: Stream write error.\n"},
+};
+
+class CliTest : public ::testing::TestWithParam<TCliCase> {};
+
+TEST_P(CliTest, ExitsWithItsCodeAndSaysExactlyWhatItShould) {
+    const TCliCase& c = GetParam();
+    TScratchFolder scratch;
+    WriteFile("in.txt", std::string("x\0", 2));
+    WriteFile("out.txt", kEarlierOutput);
+
+    std::vector<std::string> command{kCli};
+    command.insert(command.end(), c.Arguments.begin(), c.Arguments.end());
+    const TProcessResult result = RunProcess(command, c.Input);
+
+    EXPECT_EQ(result.ExitCode, c.ExitCode);
+    EXPECT_EQ(result.Out, c.Out);
+    EXPECT_TRUE(result.Err.starts_with(c.Err)) << result.Err;
+    if (c.ExitCode == 0) {
+        EXPECT_EQ(result.Err, "");
+    }
+    EXPECT_EQ(ReadFile("out.txt"), c.Name == std::string("PipeToFile") ? "new\r\n" : kEarlierOutput);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CliTest, ::testing::ValuesIn(kCliCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(CliHelpTest, ShowsUsageAndTheExitCodes) {
+    const TProcessResult result = RunProcess({kCli, "--help"});
+    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_TRUE(result.Out.starts_with("Usage: kestrand-cli [-b TEXT | --before=TEXT] "
+                                       "[-a TEXT | --after=TEXT] INPUT OUTPUT\n"));
+    EXPECT_NE(result.Out.find("Exit status"), std::string::npos);
+    EXPECT_EQ(result.Err, "");
+}
+
+// Root may read and write anything, so these run the program as an unprivileged user.
+class UnprivilegedCliTest : public ::testing::Test {
+protected:
+    static constexpr uid_t kNobody = 65534;
+
+    void SetUp() override {
+        if (::geteuid() != 0 || RunProcess({"setpriv", "--version"}).ExitCode != 0) {
+            GTEST_SKIP() << "needs root and setpriv";
+        }
+        fs::permissions(scratch_.Path(), fs::perms::owner_all | fs::perms::group_read |
+                                             fs::perms::group_exec | fs::perms::others_read |
+                                             fs::perms::others_exec);
+        if (!CanReach(kCli)) {
+            GTEST_SKIP() << "an unprivileged user cannot reach " << kCli;
+        }
+    }
+
+    static bool CanReach(const std::string& program) {
+        return AsNobody({"test", "-x", program}).ExitCode == 0;
+    }
+
+    static TProcessResult AsNobody(std::vector<std::string> command) {
+        const std::string id = std::to_string(kNobody);
+        command.insert(command.begin(),
+                       {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"});
+        return RunProcess(command);
+    }
+
+    TScratchFolder scratch_;
+};
+
+TEST_F(UnprivilegedCliTest, UnreadableInputIsDeniedAndNothingIsWritten) {
+    WriteFile("secret.txt", "private\n");
+    ::chmod("secret.txt", 0600);
+
+    const TProcessResult result = AsNobody({kCli, "secret.txt", "out.txt"});
+
+    EXPECT_EQ(result.ExitCode, 2);
+    EXPECT_EQ(result.Err, "kestrand-cli: File access denied.\n");
+    EXPECT_EQ(ListFolder("."), std::vector<std::string>{"secret.txt"});
+}
+
+TEST_F(UnprivilegedCliTest, WritableOutputInALockedFolderIsRewrittenInPlace) {
+    WriteFile("in.txt", "a\tb\n");
+    WriteFile("out.txt", kEarlierOutput + kEarlierOutput);
+    ::chown("out.txt", kNobody, kNobody);
+    ::chmod("out.txt", 0640);
+
+    const TProcessResult replaced = AsNobody({kCli, "in.txt", "out.txt"});
+    const TProcessResult created = AsNobody({kCli, "in.txt", "new.txt"});
+
+    EXPECT_EQ(replaced.ExitCode, 0) << replaced.Err;
+    EXPECT_EQ(ReadFile("out.txt"), "a<#9#>b\r\n");
+    struct stat status {};
+    ::stat("out.txt", &status);
+    EXPECT_EQ(status.st_uid, kNobody);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(created.ExitCode, 2);
+    EXPECT_EQ(created.Err, "kestrand-cli: Cannot create file new.txt.\n");
+    EXPECT_EQ(ListFolder("."), (std::vector<std::string>{"in.txt", "out.txt"}));
+}
+
+} // namespace
+} // namespace kestrand::testing

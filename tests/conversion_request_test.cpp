@@ -1,0 +1,91 @@
+#include "reference_transcription.h"
+#include "scratch_folder.h"
+#include "transcription/conversion_request.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace kestrand::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kInputBytes = "one\ttwo\r\nthree\r";
+const std::string kConverted = "one<#9#>two\r\nthree<#13#>\r\n";
+
+struct TCheckCase {
+    const char* Name;
+    TConversionRequest Request;
+    TNotice Expected;
+};
+
+void PrintTo(const TCheckCase& c, std::ostream* os) { *os << c.Name; }
+
+const TNotice kDone{TNoticeKind::Information, "Done.", TField::None};
+const TNotice kIdentical{TNoticeKind::Error,
+                         "Input file name and output file name must not be identical.",
+                         TField::InputFilename};
+
+const std::vector<TCheckCase> kCheckCases = {
+    {"AllEmpty", {"", "", "", ""}, {TNoticeKind::Error, "Could not open input file ", TField::InputFilename}},
+    {"InputIsAFolder", {"folder", "out.txt", "<#", "#>"}, {TNoticeKind::Error, "Could not open input file folder", TField::InputFilename}},
+    {"MissingInputBeatsEmptyOutput", {"missing.txt", "", "<#", "#>"}, {TNoticeKind::Error, "Could not open input file missing.txt", TField::InputFilename}},
+    {"EmptyOutput", {"a.txt", "", "<#", "#>"}, {TNoticeKind::Warning, "Please enter output file name!", TField::Outputfilename}},
+    {"EmptyBeforeBeatsEmptyAfter", {"a.txt", "out.txt", "", ""}, {TNoticeKind::Warning, "Please enter String before Ansi Code!", TField::BeforeCtrl}},
+    {"EmptyAfter", {"a.txt", "out.txt", "<#", ""}, {TNoticeKind::Warning, "Please enter String after Ansi Code!", TField::AfterCtrl}},
+    {"SameName", {"a.txt", "a.txt", "<#", "#>"}, kIdentical},
+    {"SameNameWithDotStep", {"a.txt", "./a.txt", "<#", "#>"}, kIdentical},
+    {"SameNameThroughParentStep", {"a.txt", "folder/../a.txt", "<#", "#>"}, kIdentical},
+    {"SameNameAbsoluteAndRelative", {"a.txt", "{here}/a.txt", "<#", "#>"}, kIdentical},
+    {"OutputIsASymlinkToTheInput", {"a.txt", "link.txt", "<#", "#>"}, kIdentical},
+    {"OutputIsAHardLinkToTheInput", {"a.txt", "hard.txt", "<#", "#>"}, kIdentical},
+    {"LetterCaseMakesNamesDiffer", {"a.txt", "A.txt", "<#", "#>"}, kDone},
+    {"BlankMarkersAreNotEmpty", {"a.txt", "out.txt", " ", " "}, kDone},
+};
+
+class RunConversionChecksTest : public ::testing::TestWithParam<TCheckCase> {};
+
+TEST_P(RunConversionChecksTest, ReportsTheFirstProblemAndTouchesNoFile) {
+    TScratchFolder scratch;
+    WriteFile("a.txt", kInputBytes);
+    fs::create_directory("folder");
+    fs::create_symlink("a.txt", "link.txt");
+    fs::create_hard_link("a.txt", "hard.txt");
+    const auto before = ListFolder(".");
+
+    TConversionRequest request = GetParam().Request;
+    if (request.OutputName.starts_with("{here}")) {
+        request.OutputName.replace(0, 6, scratch.Path());
+    }
+    EXPECT_EQ(RunConversion(request), GetParam().Expected);
+
+    EXPECT_EQ(ReadFile("a.txt"), kInputBytes);
+    if (GetParam().Expected == kDone) {
+        EXPECT_EQ(ReadFile(request.OutputName),
+                  ReferenceTranscription(kInputBytes, request.Before, request.After));
+    } else {
+        EXPECT_EQ(ListFolder("."), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RunConversionChecksTest, ::testing::ValuesIn(kCheckCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(RunConversionTest, ConvertsAndReplacesTheOutputOnEveryRun) {
+    TScratchFolder scratch;
+    WriteFile("a.txt", kInputBytes);
+    WriteFile("out.txt", std::string(1000, 'x'));
+    const TConversionRequest request{"a.txt", "out.txt", "<#", "#>"};
+
+    EXPECT_EQ(RunConversion(request), kDone);
+    EXPECT_EQ(ReadFile("out.txt"), kConverted);
+
+    WriteFile("a.txt", "again\n");
+    EXPECT_EQ(RunConversion(request), kDone);
+    EXPECT_EQ(ReadFile("out.txt"), "again\r\n");
+    EXPECT_EQ(ListFolder("."), (std::vector<std::string>{"a.txt", "out.txt"}));
+}
+
+} // namespace
+} // namespace kestrand::testing

@@ -1,0 +1,178 @@
+#include "reference_transcription.h"
+#include "scratch_folder.h"
+#include "transcription/conversion_request.h"
+#include "transcription/file_error.h"
+#include "transcription/output_file.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <vector>
+
+namespace kestrand::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kInputBytes = "one\ttwo\r\nthree\r";
+const std::string kConverted = "one<#9#>two\r\nthree<#13#>\r\n";
+const std::string kEarlierOutput = "the earlier output, which no failure may damage\n";
+const TNotice kDone{TNoticeKind::Information, "Done.", TField::None};
+
+// The text of the failure a conversion raises, or "" when it raises none.
+std::string FailureOf(const TConversionRequest& request) {
+    try {
+        RunConversion(request);
+    } catch (const TFileError& failure) {
+        return failure.what();
+    }
+    return "";
+}
+
+mode_t ModeOf(const std::string& name) {
+    struct stat status {};
+    ::stat(name.c_str(), &status);
+    return status.st_mode & 07777;
+}
+
+TEST(OutputReplacementTest, FollowsSymlinksKeepsPermissionsAndCutsLongerFiles) {
+    TScratchFolder scratch;
+    WriteFile("a.txt", kInputBytes);
+    WriteFile("real.txt", std::string(5000, 'x'));
+    ::chmod("real.txt", 0604);
+    fs::create_symlink("real.txt", "out.txt");
+    fs::create_symlink("sub/../new.txt", "dangling.txt");
+    fs::create_directory("sub");
+
+    EXPECT_EQ(RunConversion({"a.txt", "out.txt", "<#", "#>"}), kDone);
+    EXPECT_EQ(RunConversion({"a.txt", "dangling.txt", "<#", "#>"}), kDone);
+
+    EXPECT_TRUE(fs::is_symlink("out.txt"));
+    EXPECT_EQ(ReadFile("real.txt"), kConverted);
+    EXPECT_EQ(ModeOf("real.txt"), 0604u);
+    EXPECT_TRUE(fs::is_symlink("dangling.txt"));
+    EXPECT_EQ(ReadFile("new.txt"), kConverted);
+    EXPECT_EQ(ListFolder("."),
+              (std::vector<std::string>{"a.txt", "dangling.txt", "new.txt", "out.txt", "real.txt",
+                                        "sub"}));
+}
+
+TEST(OutputReplacementTest, NewOutputGetsTheUsualModeLessTheUmask) {
+    TScratchFolder scratch;
+    WriteFile("a.txt", kInputBytes);
+    const mode_t previous = ::umask(027);
+    const TNotice notice = RunConversion({"a.txt", "out.txt", "<#", "#>"});
+    ::umask(previous);
+    EXPECT_EQ(notice, kDone);
+    EXPECT_EQ(ModeOf("out.txt"), 0640u);
+}
+
+class TemporaryKindTest : public ::testing::TestWithParam<TTemporaryKind> {};
+
+TEST_P(TemporaryKindTest, CommitReplacesAndAbandonLeavesTheEarlierOutput) {
+    TScratchFolder scratch;
+    WriteFile("out.txt", kEarlierOutput);
+    {
+        TOutputFile abandoned("out.txt", GetParam());
+        abandoned.Write("never committed");
+    }
+    EXPECT_EQ(ReadFile("out.txt"), kEarlierOutput);
+    EXPECT_EQ(ListFolder("."), std::vector<std::string>{"out.txt"});
+
+    TOutputFile committed("out.txt", GetParam());
+    committed.Write("new ");
+    committed.Write("bytes");
+    EXPECT_EQ(ReadFile("out.txt"), kEarlierOutput) << "replaced before the commit";
+    committed.Commit();
+    EXPECT_EQ(ReadFile("out.txt"), "new bytes");
+    EXPECT_EQ(ListFolder("."), std::vector<std::string>{"out.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TemporaryKindTest,
+                         ::testing::Values(TTemporaryKind::Anonymous, TTemporaryKind::Named));
+
+// A /sys attribute reports a page as its size but delivers only a few bytes.
+std::string FileShorterThanItsSize() {
+    for (const char* candidate :
+         {"/sys/kernel/mm/transparent_hugepage/enabled", "/sys/devices/system/cpu/online",
+          "/sys/kernel/profiling"}) {
+        std::error_code noFile;
+        const auto size = fs::file_size(candidate, noFile);
+        if (!noFile && size > 0 && ReadFile(candidate).size() < size) {
+            return candidate;
+        }
+    }
+    return "";
+}
+
+struct TFailureCase {
+    const char* Name;
+    std::string InputName;
+    std::string OutputName;
+    std::string Expected;
+};
+
+void PrintTo(const TFailureCase& c, std::ostream* os) { *os << c.Name; }
+
+const std::vector<TFailureCase> kFailureCases = {
+    {"OutputFolderMissing", "a.txt", "missing/out.txt", "Cannot create file missing/out.txt"},
+    {"OutputIsAFolder", "a.txt", "folder", "Cannot create file folder"},
+    {"OutputPathThroughAFile", "a.txt", "a.txt/out.txt", "Cannot create file a.txt/out.txt"},
+    {"OutputDeviceIsFull", "a.txt", "/dev/full", "Stream write error"},
+    {"InputShorterThanItsSize", "{short}", "out.txt", "Read beyond end of file"},
+};
+
+class FileFailureTest : public ::testing::TestWithParam<TFailureCase> {};
+
+TEST_P(FileFailureTest, RaisesItsTextAndLeavesEveryFileAsItWas) {
+    TFailureCase c = GetParam();
+    if (c.InputName == "{short}") {
+        c.InputName = FileShorterThanItsSize();
+        if (c.InputName.empty()) {
+            GTEST_SKIP() << "no file here reports more bytes than it holds";
+        }
+    }
+    TScratchFolder scratch;
+    WriteFile("a.txt", kInputBytes);
+    WriteFile("out.txt", kEarlierOutput);
+    fs::create_directory("folder");
+    const auto before = ListFolder(".");
+
+    EXPECT_EQ(FailureOf({c.InputName, c.OutputName, "<#", "#>"}), c.Expected);
+
+    EXPECT_EQ(ListFolder("."), before);
+    EXPECT_TRUE(ListFolder("folder").empty());
+    EXPECT_EQ(ReadFile("a.txt"), kInputBytes);
+    EXPECT_EQ(ReadFile("out.txt"), kEarlierOutput);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FileFailureTest, ::testing::ValuesIn(kFailureCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// A full disk, on a small tmpfs mounted in a mount namespace of this process alone.
+TEST(DiskFullTest, LeavesTheEarlierOutputAndNoTemporary) {
+    TScratchFolder scratch;
+    fs::create_directory("small");
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", "small", "tmpfs", 0, "size=64k") != 0) {
+        GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+    }
+    WriteFile("big.txt", std::string(1 << 20, '\t'));
+    WriteFile("small/out.txt", kEarlierOutput);
+
+    EXPECT_EQ(FailureOf({"big.txt", "small/out.txt", "<#", "#>"}), "Stream write error");
+    {
+        TOutputFile named("small/out.txt", TTemporaryKind::Named);
+        EXPECT_THROW(named.Write(std::string(1 << 20, 'x')), TFileError);
+    }
+    EXPECT_EQ(ReadFile("small/out.txt"), kEarlierOutput);
+    EXPECT_EQ(ListFolder("small"), std::vector<std::string>{"out.txt"});
+    ::umount2("small", MNT_DETACH);
+}
+
+} // namespace
+} // namespace kestrand::testing

@@ -1,0 +1,116 @@
+#include "reference_transcription.h"
+#include "string_sink.h"
+#include "transcription/transcriber.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace kestrand::testing {
+namespace {
+
+using namespace std::string_literals;
+
+// Feeds `input` in chunks of `chunkSize` bytes through an engine whose buffer holds
+// `bufferSize` bytes, so held-back tails meet both chunk and buffer boundaries.
+std::string TranscribeInChunks(const std::string& input, const std::string& before,
+                               const std::string& after, std::size_t chunkSize,
+                               std::size_t bufferSize = TTranscriber::kDefaultBufferSize) {
+    TStringSink sink;
+    TTranscriber transcriber(before, after, sink, bufferSize);
+    for (std::size_t start = 0; start < input.size(); start += chunkSize) {
+        transcriber.Feed(std::string_view(input).substr(start, chunkSize));
+    }
+    transcriber.Finish();
+    return sink.Bytes;
+}
+
+struct TCase {
+    const char* Name;
+    std::string Input;
+    std::string Expected;
+    std::string Before = "<#";
+    std::string After = "#>";
+};
+
+void PrintTo(const TCase& c, std::ostream* os) { *os << c.Name; }
+
+const std::vector<TCase> kCases = {
+    {"EmptyInputGivesNothing", "", ""},
+    {"CrLfLines", "A\r\nB\r\n", "A\r\nB\r\n"},
+    {"LfLines", "A\nB", "A\r\nB\r\n"},
+    {"CrInsideLineStaysVisible", "A\rB\n", "A<#13#>B\r\n"},
+    {"CrAtTheVeryEndStaysVisible", "A\r", "A<#13#>\r\n"},
+    {"CrCrLfIsCutOnce", "A\r\r\n", "A<#13#>\r\n"},
+    {"CrCrLfAloneIsCutOnce", "\r\r\n", "<#13#>\r\n"},
+    {"EmptyLinesAreKept", "\n\n", "\r\n\r\n"},
+    {"LoneCrLfIsAnEmptyLine", "\r\n", "\r\n"},
+    {"TabAndNul", "x\ty\0z"s, "x<#9#>y<#0#>z\r\n"},
+    {"HighControlCodes", "\x1a\x1b\x1f", "<#26#><#27#><#31#>\r\n"},
+    {"BytesFrom127UpAreCopied", "\x7f\x80\xff", "\x7f\x80\xff\r\n"},
+    {"TypedCrMarkerIsCutToo", "ab<#13#>\n", "ab\r\n"},
+    {"TypedCrMarkerAloneLeavesAnEmptyLine", "<#13#>\n", "\r\n"},
+    {"CutNeverReachesIntoThePreviousLine", "<#1\n3#>\n", "<#1\r\n3#>\r\n"},
+    {"MarkerAssembledFromExpansionAndText", "\x01" "3\n", "\r\n", "3", "3"},
+    {"OneCharacterMarkers", "a\tb\r\n", "a[9]b\r\n", "[", "]"},
+    {"MarkersHoldingLineBreaks", "\t\r\n", "\n9\r\r\n", "\n", "\r"},
+    {"MarkersHoldingNul", "\x01\r\n"s, "\0" "1\0\r\n"s, "\0"s, "\0"s},
+    {"LongMarkers", "\r\r\n\t", "<<<<13>>>>\r\n<<<<9>>>>\r\n", "<<<<", ">>>>"},
+};
+
+class TranscriberTableTest : public ::testing::TestWithParam<TCase> {};
+
+TEST_P(TranscriberTableTest, GivesTheSameBytesWhateverTheChunkAndBufferSizes) {
+    const TCase& c = GetParam();
+    EXPECT_EQ(ReferenceTranscription(c.Input, c.Before, c.After), c.Expected)
+        << "the reference itself disagrees";
+    for (std::size_t chunk = 1; chunk <= std::max<std::size_t>(c.Input.size(), 1); ++chunk) {
+        EXPECT_EQ(TranscribeInChunks(c.Input, c.Before, c.After, chunk), c.Expected)
+            << "chunks of " << chunk;
+        EXPECT_EQ(TranscribeInChunks(c.Input, c.Before, c.After, chunk, 1), c.Expected)
+            << "chunks of " << chunk << ", smallest buffer";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TranscriberTableTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Inputs and markers drawn mostly from the bytes that matter (LF, CR, digits, marker
+// characters), fed in random chunks through random buffer sizes.
+TEST(TranscriberDifferentialTest, MatchesTheReferenceOnRandomInputs) {
+    std::mt19937 random(20261215);
+    const std::string telling = "\n\n\r\r1133<#>[]a\t\0"s;
+    auto pick = [&](std::size_t bound) {
+        return std::uniform_int_distribution<std::size_t>(0, bound - 1)(random);
+    };
+    auto randomByte = [&] {
+        return pick(8) == 0 ? static_cast<char>(pick(256)) : telling[pick(telling.size())];
+    };
+    auto randomText = [&](std::size_t minLength, std::size_t maxLength) {
+        std::string text(minLength + pick(maxLength - minLength + 1), '\0');
+        std::generate(text.begin(), text.end(), randomByte);
+        return text;
+    };
+
+    for (int round = 0; round < 5000; ++round) {
+        const std::string before = randomText(1, 4);
+        const std::string after = randomText(1, 4);
+        const std::string input = randomText(0, 300);
+        const std::string expected = ReferenceTranscription(input, before, after);
+
+        TStringSink sink;
+        TTranscriber transcriber(before, after, sink, 1 + pick(64));
+        for (std::size_t start = 0; start < input.size();) {
+            const std::size_t size = 1 + pick(40);
+            transcriber.Feed(std::string_view(input).substr(start, size));
+            start += size;
+        }
+        transcriber.Finish();
+        ASSERT_EQ(sink.Bytes, expected) << "round " << round;
+    }
+}
+
+} // namespace
+} // namespace kestrand::testing
