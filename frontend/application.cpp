@@ -1,0 +1,21 @@
+#include "frontend/application.h"
+
+#include "frontend/message_windows.h"
+
+#include <exception>
+
+namespace kestrand {
+
+TApplication::TApplication(int& argc, char** argv, TModalRunner& modalRunner)
+    : QApplication(argc, argv), modalRunner_(modalRunner) {}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& failure) {
+        ShowFailure(modalRunner_, activeWindow(), failure.what());
+        return true;
+    }
+}
+
+} // namespace kestrand
