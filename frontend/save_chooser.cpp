@@ -9,8 +9,8 @@ namespace kestrand {
 
 namespace {
 
-constexpr QFile::Permissions kAnyWrite =
-    QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther;
+// The permission bits themselves; Qt's WriteUser asks whether this user may write.
+constexpr QFile::Permissions kAnyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
 
 } // namespace
 
