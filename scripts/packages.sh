@@ -14,5 +14,6 @@ ensure_packages() {
         "${missing[@]}" >/dev/null
 }
 
-BUILD_PACKAGES=(cmake ninja-build g++)
-TEST_PACKAGES=(libgtest-dev util-linux)
+# The window's design font is matched by Liberation Sans, so its captions fit.
+BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev fonts-liberation2)
+TEST_PACKAGES=(libgtest-dev util-linux xvfb xdotool)

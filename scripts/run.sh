@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds Kestrand (installing what is missing) and starts it. Arguments go to the program.
+# Builds Kestrand (installing what is missing) and starts its window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -7,7 +7,13 @@ ensure_packages "${BUILD_PACKAGES[@]}"
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRAND_BUILD_TESTS=OFF >/dev/null
 cmake --build build
-if [ $# -eq 0 ]; then
-    set -- --help
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+    cat >&2 <<'MESSAGE'
+Kestrand is built, but there is no display to show its window on (neither DISPLAY nor
+WAYLAND_DISPLAY is set). Run this from a desktop session, or on a virtual X server:
+    xvfb-run ./scripts/run.sh
+The command-line tool needs no display: build/bin/kestrand-cli --help
+MESSAGE
+    exit 1
 fi
-exec build/bin/kestrand-cli "$@"
+exec build/bin/kestrand
