@@ -33,7 +33,8 @@ TInputFile TInputFile::StandardInput() {
 }
 
 TInputFile::TInputFile(int fd, bool sized, bool owned)
-    : fd_(fd), sized_(sized), owned_(owned), buffer_(std::make_unique<char[]>(kBufferSize)) {}
+    : fd_(fd), sized_(sized), owned_(owned),
+      buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
 
 TInputFile::~TInputFile() {
     if (owned_ && fd_ >= 0) {

@@ -1,97 +1,185 @@
 #include "transcription/transcriber.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kestrand {
 
 namespace {
 
-constexpr char kLineFeed = '\n';
+constexpr std::size_t kBlock = 32;
+constexpr std::size_t kShortExpansion = 16;
 constexpr char kLineEnd[] = {'\r', '\n'};
 
 bool IsControl(char byte) {
     return static_cast<unsigned char>(byte) < 32;
 }
 
+// Copies one block and returns its control mask: bit i is set when in[i] is below 32.
+unsigned CopyBlock(char* out, const char* in) {
+#if defined(__SSE2__)
+    const __m128i highestControl = _mm_set1_epi8(31);
+    // Unsigned b <= 31 exactly when max(b, 31) == 31.
+    const auto controls = [&](__m128i bytes) -> unsigned {
+        return _mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_max_epu8(bytes, highestControl), highestControl));
+    };
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), high);
+    return controls(low) | controls(high) << 16;
+#else
+    std::memcpy(out, in, kBlock);
+    unsigned mask = 0;
+    for (std::size_t i = 0; i < kBlock; ++i) {
+        mask |= static_cast<unsigned>(IsControl(in[i])) << i;
+    }
+    return mask;
+#endif
+}
+
+// Short expansions sit in slots of a fixed size and are copied as a whole slot.
+char* PutExpansion(char* out, const char* expansion, std::size_t size, std::size_t slot) {
+    if (slot == kShortExpansion) {
+        std::memcpy(out, expansion, kShortExpansion);
+    } else {
+        std::memcpy(out, expansion, size);
+    }
+    return out + size;
+}
+
+bool IsCrLf(const char* at) {
+    std::uint16_t pair;
+    std::memcpy(&pair, at, sizeof pair);
+    return pair == std::bit_cast<std::uint16_t>(kLineEnd);
+}
+
+char* PutLineEnd(char* out) {
+    std::memcpy(out, kLineEnd, sizeof kLineEnd);
+    return out + sizeof kLineEnd;
+}
+
 } // namespace
 
 TTranscriber::TTranscriber(std::string_view before, std::string_view after, TByteSink& sink,
                            std::size_t bufferSize)
-    : crMarker_(std::string(before) + "13" + std::string(after)), sink_(sink),
-      // Room for the held-back tail plus at least as much again, so a drain always frees space.
-      capacity_(std::max(bufferSize, 2 * crMarker_.size() + sizeof kLineEnd)),
-      buffer_(std::make_unique<char[]>(capacity_)) {
-    for (std::size_t code = 0; code < expansions_.size(); ++code) {
-        expansions_[code] = std::string(before) + std::to_string(code) + std::string(after);
+    : crMarker_(std::string(before) + "13" + std::string(after)),
+      expansionSlot_(std::max(kShortExpansion, before.size() + 2 + after.size())), sink_(sink),
+      // Room for the held-back tail and a slice of at least one byte, with as much to spare.
+      capacity_(std::max(bufferSize, 2 * (crMarker_.size() + kBlock + 3 * expansionSlot_))),
+      buffer_(std::make_unique_for_overwrite<char[]>(capacity_)), out_(buffer_.get()),
+      lineStart_(out_) {
+    expansions_.resize(expansionSizes_.size() * expansionSlot_);
+    for (std::size_t code = 0; code < expansionSizes_.size(); ++code) {
+        const std::string expansion =
+            std::string(before) + std::to_string(code) + std::string(after);
+        std::copy(expansion.begin(), expansion.end(), &expansions_[code * expansionSlot_]);
+        expansionSizes_[code] = expansion.size();
     }
 }
 
+// The hot loop. The input goes in slices whose output fits in the buffer even if every byte
+// is a control byte, so no step inside a slice checks for room. Plain bytes are copied a block
+// at a time: a block is stored whole, and the output advances only past the plain bytes before
+// its first control byte. The current line's bytes from lineStart on stay in the buffer until
+// Drain, which holds back the last crMarker_.size() of them for the cut at the next LF.
 void TTranscriber::Feed(std::string_view chunk) {
-    const char* next = chunk.data();
-    const char* const end = next + chunk.size();
-    while (next != end) {
-        const char* const control = std::find_if(next, end, IsControl);
-        AppendToLine(next, control - next);
-        if (control == end) {
-            break;
+    const char* in = chunk.data();
+    const char* const end = in + chunk.size();
+    const char* const bufferEnd = buffer_.get() + capacity_;
+    const std::size_t m = crMarker_.size();
+    const char* const crMarker = crMarker_.data();
+    const std::size_t slot = expansionSlot_;
+    const char* const expansions = expansions_.data();
+    const std::size_t* const expansionSizes = expansionSizes_.data();
+    // A slice of n bytes advances the output by at most n expansions, the plain rest of a block
+    // that starts inside it and one more expansion, and then stores up to a slot past that.
+    const std::size_t reserve = kBlock + 2 * slot;
+    char* out = out_;
+    char* lineStart = lineStart_;
+
+    // Takes the control byte at `in`. A CR LF pair goes in one step, as a plain line end: the CR
+    // marker would be appended and cut again at once.
+    const auto handleControl = [&](bool pairFits) {
+        if (pairFits && IsCrLf(in)) {
+            in += 2;
+            out = lineStart = PutLineEnd(out);
+            return;
         }
-        if (*control == kLineFeed) {
-            EndLine();
+        const char byte = *in++;
+        if (byte == '\n') {
+            if (static_cast<std::size_t>(out - lineStart) >= m && out[-1] == crMarker[m - 1] &&
+                std::memcmp(out - m, crMarker, m) == 0) {
+                out -= m;
+            }
+            out = lineStart = PutLineEnd(out);
         } else {
-            const std::string& expansion = expansions_[static_cast<unsigned char>(*control)];
-            AppendToLine(expansion.data(), expansion.size());
+            const auto code = static_cast<unsigned char>(byte);
+            out = PutExpansion(out, expansions + code * slot, expansionSizes[code], slot);
         }
-        next = control + 1;
+    };
+
+    while (in != end) {
+        if (static_cast<std::size_t>(bufferEnd - out) < reserve + slot) {
+            out_ = out;
+            lineStart_ = lineStart;
+            Drain();
+            out = out_;
+            lineStart = lineStart_;
+        }
+        const std::size_t sliceSize =
+            std::min<std::size_t>(end - in, (bufferEnd - out - reserve) / slot);
+        const char* const sliceEnd = in + sliceSize;
+        // Blocks stop short of the end, so the byte after any block can be read.
+        const char* const blockEnd =
+            end - in > static_cast<std::ptrdiff_t>(kBlock) ? std::min(sliceEnd, end - kBlock) : in;
+        while (in < blockEnd) {
+            if (const unsigned mask = CopyBlock(out, in); mask == 0) {
+                in += kBlock;
+                out += kBlock;
+            } else {
+                const int plain = std::countr_zero(mask);
+                in += plain;
+                out += plain;
+                handleControl(true);
+            }
+        }
+        while (in < sliceEnd) {
+            if (IsControl(*in)) {
+                handleControl(end - in >= 2);
+            } else {
+                *out++ = *in++;
+            }
+        }
     }
+    out_ = out;
+    lineStart_ = lineStart;
 }
 
 void TTranscriber::Finish() {
-    if (lineBytes_ > 0) {
-        PutLineEnd();
+    if (out_ != lineStart_) {
+        out_ = PutLineEnd(out_);
     }
-    sink_.Write({buffer_.get(), used_});
-    used_ = 0;
+    sink_.Write({buffer_.get(), static_cast<std::size_t>(out_ - buffer_.get())});
+    out_ = lineStart_ = buffer_.get();
 }
 
-void TTranscriber::AppendToLine(const char* bytes, std::size_t size) {
-    while (size > 0) {
-        MakeRoom(1);
-        const std::size_t piece = std::min(size, capacity_ - used_);
-        std::memcpy(buffer_.get() + used_, bytes, piece);
-        used_ += piece;
-        lineBytes_ += piece;
-        bytes += piece;
-        size -= piece;
-    }
-}
-
-void TTranscriber::EndLine() {
-    const std::size_t m = crMarker_.size();
-    if (lineBytes_ >= m && std::memcmp(buffer_.get() + used_ - m, crMarker_.data(), m) == 0) {
-        used_ -= m;
-    }
-    PutLineEnd();
-}
-
-void TTranscriber::PutLineEnd() {
-    lineBytes_ = 0;
-    MakeRoom(sizeof kLineEnd);
-    std::memcpy(buffer_.get() + used_, kLineEnd, sizeof kLineEnd);
-    used_ += sizeof kLineEnd;
-}
-
-// Writes out everything but the current line's last crMarker_.size() bytes, which the next LF
-// may still cut, when fewer than `size` bytes are free.
-void TTranscriber::MakeRoom(std::size_t size) {
-    if (capacity_ - used_ >= size) {
-        return;
-    }
-    const std::size_t held = std::min(lineBytes_, crMarker_.size());
-    sink_.Write({buffer_.get(), used_ - held});
-    std::memmove(buffer_.get(), buffer_.get() + used_ - held, held);
-    used_ = held;
-    lineBytes_ = held;
+// Hands everything to the sink but the current line's last crMarker_.size() bytes, which the
+// next LF may still cut.
+void TTranscriber::Drain() {
+    const std::size_t held =
+        std::min(static_cast<std::size_t>(out_ - lineStart_), crMarker_.size());
+    char* const start = buffer_.get();
+    sink_.Write({start, static_cast<std::size_t>(out_ - held - start)});
+    std::memmove(start, out_ - held, held);
+    out_ = start + held;
+    lineStart_ = start;
 }
 
 void Transcribe(TInputFile& source, std::string_view before, std::string_view after,

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kestrand {
 
@@ -29,21 +30,22 @@ public:
     void Finish();
 
 private:
-    void AppendToLine(const char* bytes, std::size_t size);
-    void EndLine();
-    void PutLineEnd();
-    void MakeRoom(std::size_t size);
+    void Drain();
 
     std::string crMarker_;
-    std::array<std::string, 32> expansions_;
+    // The expansion of each control byte, every one in a slot of expansionSlot_ bytes padded
+    // with zeros, so short ones are copied as one fixed-size block.
+    std::vector<char> expansions_;
+    std::array<std::size_t, 32> expansionSizes_{};
+    std::size_t expansionSlot_;
     TByteSink& sink_;
     std::size_t capacity_;
     std::unique_ptr<char[]> buffer_;
-    std::size_t used_ = 0;
-    // How many bytes at the end of the buffer belong to the current line. They are either the
-    // whole line or at least its last crMarker_.size() bytes, so the cut at LF can always be
-    // decided from the buffer alone.
-    std::size_t lineBytes_ = 0;
+    // The output not yet handed to the sink ends at out_. The current line's bytes in the
+    // buffer start at lineStart_; they are the whole line or at least its last
+    // crMarker_.size() bytes, so the cut at LF can always be decided from the buffer alone.
+    char* out_;
+    char* lineStart_;
 };
 
 // Transcribes the whole of `source` into `sink`.
