@@ -12,7 +12,7 @@ namespace kestrand {
 
 namespace {
 
-constexpr std::size_t kBlock = 32;
+constexpr std::size_t kBlock = 64;
 constexpr std::size_t kShortExpansion = 16;
 constexpr char kLineEnd[] = {'\r', '\n'};
 
@@ -20,28 +20,36 @@ bool IsControl(char byte) {
     return static_cast<unsigned char>(byte) < 32;
 }
 
-// Copies one block and returns its control mask: bit i is set when in[i] is below 32.
-unsigned CopyBlock(char* out, const char* in) {
+// Copies `parts` pieces of 16 bytes and returns their control mask: bit i is set when in[i] is
+// below 32.
+template <int parts> std::uint64_t CopyPieces(char* out, const char* in) {
 #if defined(__SSE2__)
     const __m128i highestControl = _mm_set1_epi8(31);
-    // Unsigned b <= 31 exactly when max(b, 31) == 31.
-    const auto controls = [&](__m128i bytes) -> unsigned {
-        return _mm_movemask_epi8(
-            _mm_cmpeq_epi8(_mm_max_epu8(bytes, highestControl), highestControl));
-    };
-    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), high);
-    return controls(low) | controls(high) << 16;
+    std::uint64_t mask = 0;
+    for (int part = 0; part < parts; ++part) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * part));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * part), bytes);
+        // Unsigned b <= 31 exactly when max(b, 31) == 31.
+        const unsigned controls =
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(bytes, highestControl), highestControl));
+        mask |= static_cast<std::uint64_t>(controls) << (16 * part);
+    }
+    return mask;
 #else
-    std::memcpy(out, in, kBlock);
-    unsigned mask = 0;
-    for (std::size_t i = 0; i < kBlock; ++i) {
-        mask |= static_cast<unsigned>(IsControl(in[i])) << i;
+    std::memcpy(out, in, 16 * parts);
+    std::uint64_t mask = 0;
+    for (int i = 0; i < 16 * parts; ++i) {
+        mask |= static_cast<std::uint64_t>(IsControl(in[i])) << i;
     }
     return mask;
 #endif
+}
+
+// Copies a block and returns its control mask. The first piece goes alone: in dense binary
+// input it nearly always holds a control byte, while text runs on for a whole block.
+std::uint64_t CopyBlock(char* out, const char* in) {
+    const std::uint64_t mask = CopyPieces<1>(out, in);
+    return mask != 0 ? mask : CopyPieces<3>(out + 16, in + 16) << 16;
 }
 
 // Short expansions sit in slots of a fixed size and are copied as a whole slot.
@@ -52,12 +60,6 @@ char* PutExpansion(char* out, const char* expansion, std::size_t size, std::size
         std::memcpy(out, expansion, size);
     }
     return out + size;
-}
-
-bool IsCrLf(const char* at) {
-    std::uint16_t pair;
-    std::memcpy(&pair, at, sizeof pair);
-    return pair == std::bit_cast<std::uint16_t>(kLineEnd);
 }
 
 char* PutLineEnd(char* out) {
@@ -107,17 +109,15 @@ void TTranscriber::Feed(std::string_view chunk) {
     // Takes the control byte at `in`. A CR LF pair goes in one step, as a plain line end: the CR
     // marker would be appended and cut again at once.
     const auto handleControl = [&](bool pairFits) {
-        if (pairFits && IsCrLf(in)) {
-            in += 2;
-            out = lineStart = PutLineEnd(out);
-            return;
-        }
         const char byte = *in++;
         if (byte == '\n') {
             if (static_cast<std::size_t>(out - lineStart) >= m && out[-1] == crMarker[m - 1] &&
                 std::memcmp(out - m, crMarker, m) == 0) {
                 out -= m;
             }
+            out = lineStart = PutLineEnd(out);
+        } else if (byte == '\r' && pairFits && *in == '\n') {
+            ++in;
             out = lineStart = PutLineEnd(out);
         } else {
             const auto code = static_cast<unsigned char>(byte);
@@ -140,7 +140,7 @@ void TTranscriber::Feed(std::string_view chunk) {
         const char* const blockEnd =
             end - in > static_cast<std::ptrdiff_t>(kBlock) ? std::min(sliceEnd, end - kBlock) : in;
         while (in < blockEnd) {
-            if (const unsigned mask = CopyBlock(out, in); mask == 0) {
+            if (const std::uint64_t mask = CopyBlock(out, in); mask == 0) {
                 in += kBlock;
                 out += kBlock;
             } else {
