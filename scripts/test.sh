@@ -1,29 +1,50 @@
 #!/usr/bin/env bash
 # Builds Kestrand with its tests (installing what is missing) and runs every test.
-# --with-sanitizers runs the suite a second time, built with AddressSanitizer and
-# UndefinedBehaviorSanitizer, in build-sanitizers/.
+# --thorough, as CI runs it, also runs the suite built with AddressSanitizer and
+# UndefinedBehaviorSanitizer (in build-sanitizers/) and the differential fuzzer for a minute
+# (in build-fuzz/, with clang).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
+
+thorough=false
+case "${1:-}" in
+--thorough) thorough=true ;;
+"") ;;
+*)
+    echo "usage: $0 [--thorough]" >&2
+    exit 2
+    ;;
+esac
+
 ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+$thorough && ensure_packages "${FUZZ_PACKAGES[@]}"
 
 build_and_test() {
     local folder=$1
     shift
-    cmake -S . -B "$folder" -G Ninja -DKESTRAND_WARNINGS_AS_ERRORS=ON "$@" >/dev/null
+    cmake -S . -B "$folder" -G Ninja -DKESTRAND_WARNINGS_AS_ERRORS=ON -DKESTRAND_BUILD_TESTS=ON \
+        "$@" >/dev/null
     cmake --build "$folder"
     ctest --test-dir "$folder" --output-on-failure -j "$(nproc)"
 }
 
-build_and_test build -DCMAKE_BUILD_TYPE=Release -DKESTRAND_BUILD_TESTS=ON
-case "${1:-}" in
---with-sanitizers)
-    build_and_test build-sanitizers -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRAND_SANITIZE=ON \
-        -DKESTRAND_BUILD_TESTS=ON
-    ;;
-"") ;;
-*)
-    echo "usage: $0 [--with-sanitizers]" >&2
-    exit 2
-    ;;
-esac
+if $thorough; then
+    CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DKESTRAND_BUILD_FUZZER=ON >/dev/null
+    cmake --build build-fuzz --target transcriber_fuzzer
+    scratch=$(mktemp -d)
+    trap 'rm -rf "$scratch"' EXIT
+    mkdir "$scratch/corpus"
+    echo "Fuzzing the transcriber against the reference rule for 60 seconds"
+    if ! build-fuzz/tests/transcriber_fuzzer -max_total_time=60 -max_len=1024 \
+        -print_final_stats=1 -artifact_prefix="$scratch/" "$scratch/corpus" tests/fuzz/corpus \
+        >"$scratch/fuzz.log" 2>&1; then
+        cat "$scratch/fuzz.log" >&2
+        echo "The fuzzer found a difference; the input is in the log above" >&2
+        exit 1
+    fi
+    grep -E '^(stat::number_of_executed_units|Done)' "$scratch/fuzz.log"
+    build_and_test build-sanitizers -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRAND_SANITIZE=ON
+fi
+build_and_test build -DCMAKE_BUILD_TYPE=Release

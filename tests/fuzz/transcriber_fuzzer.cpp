@@ -1,0 +1,37 @@
+// Differential fuzzer: the streaming engine against the plain reference rule, with markers,
+// chunk sizes and buffer size taken from the fuzz input.
+
+#include "reference_transcription.h"
+#include "string_sink.h"
+#include "transcription/transcriber.h"
+
+#include <cstdlib>
+#include <fuzzer/FuzzedDataProvider.h>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider provider(data, size);
+    const std::string before = provider.ConsumeBytesAsString(provider.ConsumeIntegralInRange(1, 4));
+    const std::string after = provider.ConsumeBytesAsString(provider.ConsumeIntegralInRange(1, 4));
+    if (before.empty() || after.empty()) {
+        return 0;
+    }
+    const std::size_t bufferSize = provider.ConsumeIntegralInRange<std::size_t>(1, 512);
+    const std::size_t chunkSeed = provider.ConsumeIntegral<std::uint32_t>();
+    const std::string input = provider.ConsumeRemainingBytesAsString();
+
+    kestrand::testing::TStringSink sink;
+    kestrand::TTranscriber transcriber(before, after, sink, bufferSize);
+    std::size_t chunkState = chunkSeed;
+    for (std::size_t start = 0; start < input.size();) {
+        chunkState = chunkState * 6364136223846793005ULL + 1442695040888963407ULL;
+        const std::size_t chunkSize = 1 + (chunkState >> 33) % 300;
+        transcriber.Feed(std::string_view(input).substr(start, chunkSize));
+        start += chunkSize;
+    }
+    transcriber.Finish();
+
+    if (sink.Bytes != kestrand::testing::ReferenceTranscription(input, before, after)) {
+        std::abort();
+    }
+    return 0;
+}
