@@ -97,6 +97,7 @@ void TTranscriber::Feed(std::string_view chunk) {
     const char* const bufferEnd = buffer_.get() + capacity_;
     const std::size_t m = crMarker_.size();
     const char* const crMarker = crMarker_.data();
+    const char crLast = crMarker[m - 1];
     const std::size_t slot = expansionSlot_;
     const char* const expansions = expansions_.data();
     const std::size_t* const expansionSizes = expansionSizes_.data();
@@ -111,7 +112,7 @@ void TTranscriber::Feed(std::string_view chunk) {
     const auto handleControl = [&](bool pairFits) {
         const char byte = *in++;
         if (byte == '\n') {
-            if (static_cast<std::size_t>(out - lineStart) >= m && out[-1] == crMarker[m - 1] &&
+            if (static_cast<std::size_t>(out - lineStart) >= m && out[-1] == crLast &&
                 std::memcmp(out - m, crMarker, m) == 0) {
                 out -= m;
             }
