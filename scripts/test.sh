@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds Kestrand with its tests (installing what is missing) and runs every test.
 # --thorough, as CI runs it, also runs the suite built with AddressSanitizer and
-# UndefinedBehaviorSanitizer (in build-sanitizers/) and the differential fuzzer for a minute
-# (in build-fuzz/, with clang).
+# UndefinedBehaviorSanitizer (in build-sanitizers/), the differential fuzzer for a minute (in
+# build-fuzz/, with clang), and installs and removes the Debian package (needs root).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -30,6 +30,7 @@ build_and_test() {
 }
 
 if $thorough; then
+    export KESTRAND_TEST_DEB_INSTALL=1
     CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DKESTRAND_BUILD_FUZZER=ON >/dev/null
     cmake --build build-fuzz --target transcriber_fuzzer
