@@ -76,22 +76,26 @@ void TMainForm::keyPressEvent(QKeyEvent* event) {
 }
 
 void TMainForm::SelInputFileButtonClick() {
-    OpenInputDlg.setWindowTitle("Name of ANSI or ASCII file");
-    OpenInputDlg.setOptions(QFileDialog::DontUseNativeDialog);
-    OpenInputDlg.setAcceptMode(QFileDialog::AcceptOpen);
-    OpenInputDlg.setFileMode(QFileDialog::ExistingFile);
-    if (modalRunner_.Run(OpenInputDlg) == QDialog::Accepted) {
-        InputFilename->setText(OpenInputDlg.selectedFiles().value(0));
-    }
+    Choose(OpenInputDlg, "Name of ANSI or ASCII file", QFileDialog::AcceptOpen,
+           QFileDialog::ExistingFile, *InputFilename);
 }
 
 void TMainForm::SelOutputFileButtonClick() {
-    SaveOutputDlg.setWindowTitle("Name of Target Project File");
-    SaveOutputDlg.setOptions(QFileDialog::DontUseNativeDialog);
-    SaveOutputDlg.setAcceptMode(QFileDialog::AcceptSave);
-    SaveOutputDlg.setFileMode(QFileDialog::AnyFile);
-    if (modalRunner_.Run(SaveOutputDlg) == QDialog::Accepted) {
-        Outputfilename->setText(SaveOutputDlg.selectedFiles().value(0));
+    Choose(SaveOutputDlg, "Name of Target Project File", QFileDialog::AcceptSave,
+           QFileDialog::AnyFile, *Outputfilename);
+}
+
+// Runs a chooser with Qt's own dialog and exactly the given settings; a confirmed choice fills
+// the field with its full name, a cancelled one changes nothing.
+void TMainForm::Choose(QFileDialog& chooser, const QString& title,
+                       QFileDialog::AcceptMode acceptMode, QFileDialog::FileMode fileMode,
+                       QLineEdit& field) {
+    chooser.setWindowTitle(title);
+    chooser.setOptions(QFileDialog::DontUseNativeDialog);
+    chooser.setAcceptMode(acceptMode);
+    chooser.setFileMode(fileMode);
+    if (modalRunner_.Run(chooser) == QDialog::Accepted) {
+        field.setText(chooser.selectedFiles().value(0));
     }
 }
 

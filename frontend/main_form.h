@@ -28,6 +28,8 @@ private slots:
     void OKButtonClick();
 
 private:
+    void Choose(QFileDialog& chooser, const QString& title, QFileDialog::AcceptMode acceptMode,
+                QFileDialog::FileMode fileMode, QLineEdit& field);
     QWidget* FieldWidget(TField field);
 
     TModalRunner& modalRunner_;

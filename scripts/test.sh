@@ -30,7 +30,6 @@ build_and_test() {
 }
 
 if $thorough; then
-    export KESTRAND_TEST_DEB_INSTALL=1
     CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DKESTRAND_BUILD_FUZZER=ON >/dev/null
     cmake --build build-fuzz --target transcriber_fuzzer
@@ -48,4 +47,6 @@ if $thorough; then
     grep -E '^(stat::number_of_executed_units|Done)' "$scratch/fuzz.log"
     build_and_test build-sanitizers -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRAND_SANITIZE=ON
 fi
+# The package is built from, and installed for, the Release build only.
+$thorough && export KESTRAND_TEST_DEB_INSTALL=1
 build_and_test build -DCMAKE_BUILD_TYPE=Release

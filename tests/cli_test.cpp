@@ -24,24 +24,61 @@ struct TCliCase {
     std::string Err; // compared as a prefix
 };
 
-void PrintTo(const TCliCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const TCliCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 const std::vector<TCliCase> kCliCases = {
     {"Version", {"--version"}, "", 0, "kestrand-cli " KESTRAND_VERSION "\n", ""},
     {"NoArguments", {}, "", 2, "", "Usage: kestrand-cli [-b TEXT"},
     {"OneName", {"in.txt"}, "", 2, "", "Usage: kestrand-cli [-b TEXT"},
     {"UnknownOption", {"-x", "in.txt", "out.txt"}, "", 2, "", "kestrand-cli: invalid option"},
-    {"MissingMarkerArgument", {"in.txt", "out.txt", "-b"}, "", 2, "", "kestrand-cli: option requires"},
+    {"MissingMarkerArgument",
+     {"in.txt", "out.txt", "-b"},
+     "",
+     2,
+     "",
+     "kestrand-cli: option requires"},
     {"PipeToPipe", {"-", "-"}, "a\tb\r\nc\r", 0, "a<#9#>b\r\nc<#13#>\r\n", ""},
     {"ShortMarkers", {"-b", "[", "-a", "]", "-", "-"}, "\t\r\n", 0, "[9]\r\n", ""},
-    {"LongMarkersAreAllowed", {"--before=<<<<<", "--after=>>>>>", "-", "-"}, "\x1f", 0, "<<<<<31>>>>>\r\n", ""},
+    {"LongMarkersAreAllowed",
+     {"--before=<<<<<", "--after=>>>>>", "-", "-"},
+     "\x1f",
+     0,
+     "<<<<<31>>>>>\r\n",
+     ""},
     {"FileToPipe", {"in.txt", "-"}, "", 0, "x<#0#>\r\n", ""},
     {"PipeToFile", {"-", "out.txt"}, "new\n", 0, "", ""},
-    {"MissingInput", {"missing.txt", "out.txt"}, "", 1, "", "kestrand-cli: Could not open input file missing.txt\n"},
-    {"EmptyBefore", {"-b", "", "-", "-"}, "", 1, "", "kestrand-cli: Please enter String before Ansi Code!\n"},
-    {"EmptyAfter", {"-a", "", "in.txt", "out.txt"}, "", 1, "", "kestrand-cli: Please enter String after Ansi Code!\n"},
-    {"SameFile", {"in.txt", "./in.txt"}, "", 1, "", "kestrand-cli: Input file name and output file name must not be identical.\n"},
-    {"CannotCreateGainsAPeriod", {"in.txt", "nowhere/out.txt"}, "", 2, "", "kestrand-cli: Cannot create file nowhere/out.txt.\n"},
+    {"MissingInput",
+     {"missing.txt", "out.txt"},
+     "",
+     1,
+     "",
+     "kestrand-cli: Could not open input file missing.txt\n"},
+    {"EmptyBefore",
+     {"-b", "", "-", "-"},
+     "",
+     1,
+     "",
+     "kestrand-cli: Please enter String before Ansi Code!\n"},
+    {"EmptyAfter",
+     {"-a", "", "in.txt", "out.txt"},
+     "",
+     1,
+     "",
+     "kestrand-cli: Please enter String after Ansi Code!\n"},
+    {"SameFile",
+     {"in.txt", "./in.txt"},
+     "",
+     1,
+     "",
+     "kestrand-cli: Input file name and output file name must not be identical.\n"},
+    {"CannotCreateGainsAPeriod",
+     {"in.txt", "nowhere/out.txt"},
+     "",
+     2,
+     "",
+     "kestrand-cli: Cannot create file nowhere/out.txt.\n"},
     {"FullDevice", {"-", "/dev/full"}, "x", 2, "", "kestrand-cli: Stream write error.\n"},
 };
 
@@ -63,7 +100,8 @@ TEST_P(CliTest, ExitsWithItsCodeAndSaysExactlyWhatItShould) {
     if (c.ExitCode == 0) {
         EXPECT_EQ(result.Err, "");
     }
-    EXPECT_EQ(ReadFile("out.txt"), c.Name == std::string("PipeToFile") ? "new\r\n" : kEarlierOutput);
+    EXPECT_EQ(ReadFile("out.txt"),
+              c.Name == std::string("PipeToFile") ? "new\r\n" : kEarlierOutput);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CliTest, ::testing::ValuesIn(kCliCases),

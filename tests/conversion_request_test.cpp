@@ -20,7 +20,9 @@ struct TCheckCase {
     TNotice Expected;
 };
 
-void PrintTo(const TCheckCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const TCheckCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 const TNotice kDone{TNoticeKind::Information, "Done.", TField::None};
 const TNotice kIdentical{TNoticeKind::Error,
@@ -28,12 +30,24 @@ const TNotice kIdentical{TNoticeKind::Error,
                          TField::InputFilename};
 
 const std::vector<TCheckCase> kCheckCases = {
-    {"AllEmpty", {"", "", "", ""}, {TNoticeKind::Error, "Could not open input file ", TField::InputFilename}},
-    {"InputIsAFolder", {"folder", "out.txt", "<#", "#>"}, {TNoticeKind::Error, "Could not open input file folder", TField::InputFilename}},
-    {"MissingInputBeatsEmptyOutput", {"missing.txt", "", "<#", "#>"}, {TNoticeKind::Error, "Could not open input file missing.txt", TField::InputFilename}},
-    {"EmptyOutput", {"a.txt", "", "<#", "#>"}, {TNoticeKind::Warning, "Please enter output file name!", TField::Outputfilename}},
-    {"EmptyBeforeBeatsEmptyAfter", {"a.txt", "out.txt", "", ""}, {TNoticeKind::Warning, "Please enter String before Ansi Code!", TField::BeforeCtrl}},
-    {"EmptyAfter", {"a.txt", "out.txt", "<#", ""}, {TNoticeKind::Warning, "Please enter String after Ansi Code!", TField::AfterCtrl}},
+    {"AllEmpty",
+     {"", "", "", ""},
+     {TNoticeKind::Error, "Could not open input file ", TField::InputFilename}},
+    {"InputIsAFolder",
+     {"folder", "out.txt", "<#", "#>"},
+     {TNoticeKind::Error, "Could not open input file folder", TField::InputFilename}},
+    {"MissingInputBeatsEmptyOutput",
+     {"missing.txt", "", "<#", "#>"},
+     {TNoticeKind::Error, "Could not open input file missing.txt", TField::InputFilename}},
+    {"EmptyOutput",
+     {"a.txt", "", "<#", "#>"},
+     {TNoticeKind::Warning, "Please enter output file name!", TField::Outputfilename}},
+    {"EmptyBeforeBeatsEmptyAfter",
+     {"a.txt", "out.txt", "", ""},
+     {TNoticeKind::Warning, "Please enter String before Ansi Code!", TField::BeforeCtrl}},
+    {"EmptyAfter",
+     {"a.txt", "out.txt", "<#", ""},
+     {TNoticeKind::Warning, "Please enter String after Ansi Code!", TField::AfterCtrl}},
     {"SameName", {"a.txt", "a.txt", "<#", "#>"}, kIdentical},
     {"SameNameWithDotStep", {"a.txt", "./a.txt", "<#", "#>"}, kIdentical},
     {"SameNameThroughParentStep", {"a.txt", "folder/../a.txt", "<#", "#>"}, kIdentical},

@@ -55,9 +55,8 @@ TEST(OutputReplacementTest, FollowsSymlinksKeepsPermissionsAndCutsLongerFiles) {
     EXPECT_EQ(ModeOf("real.txt"), 0604u);
     EXPECT_TRUE(fs::is_symlink("dangling.txt"));
     EXPECT_EQ(ReadFile("new.txt"), kConverted);
-    EXPECT_EQ(ListFolder("."),
-              (std::vector<std::string>{"a.txt", "dangling.txt", "new.txt", "out.txt", "real.txt",
-                                        "sub"}));
+    EXPECT_EQ(ListFolder("."), (std::vector<std::string>{"a.txt", "dangling.txt", "new.txt",
+                                                         "out.txt", "real.txt", "sub"}));
 }
 
 TEST(OutputReplacementTest, NewOutputGetsTheUsualModeLessTheUmask) {
@@ -96,9 +95,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, TemporaryKindTest,
 
 // A /sys attribute reports a page as its size but delivers only a few bytes.
 std::string FileShorterThanItsSize() {
-    for (const char* candidate :
-         {"/sys/kernel/mm/transparent_hugepage/enabled", "/sys/devices/system/cpu/online",
-          "/sys/kernel/profiling"}) {
+    for (const char* candidate : {"/sys/kernel/mm/transparent_hugepage/enabled",
+                                  "/sys/devices/system/cpu/online", "/sys/kernel/profiling"}) {
         std::error_code noFile;
         const auto size = fs::file_size(candidate, noFile);
         if (!noFile && size > 0 && ReadFile(candidate).size() < size) {
@@ -115,7 +113,9 @@ struct TFailureCase {
     std::string Expected;
 };
 
-void PrintTo(const TFailureCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const TFailureCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 const std::vector<TFailureCase> kFailureCases = {
     {"OutputFolderMissing", "a.txt", "missing/out.txt", "Cannot create file missing/out.txt"},

@@ -35,7 +35,9 @@ struct TCase {
     std::string After = "#>";
 };
 
-void PrintTo(const TCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const TCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 const std::vector<TCase> kCases = {
     {"EmptyInputGivesNothing", "", ""},
@@ -53,10 +55,16 @@ const std::vector<TCase> kCases = {
     {"TypedCrMarkerIsCutToo", "ab<#13#>\n", "ab\r\n"},
     {"TypedCrMarkerAloneLeavesAnEmptyLine", "<#13#>\n", "\r\n"},
     {"CutNeverReachesIntoThePreviousLine", "<#1\n3#>\n", "<#1\r\n3#>\r\n"},
-    {"MarkerAssembledFromExpansionAndText", "\x01" "3\n", "\r\n", "3", "3"},
+    {"MarkerAssembledFromExpansionAndText",
+     "\x01"
+     "3\n",
+     "\r\n", "3", "3"},
     {"OneCharacterMarkers", "a\tb\r\n", "a[9]b\r\n", "[", "]"},
     {"MarkersHoldingLineBreaks", "\t\r\n", "\n9\r\r\n", "\n", "\r"},
-    {"MarkersHoldingNul", "\x01\r\n"s, "\0" "1\0\r\n"s, "\0"s, "\0"s},
+    {"MarkersHoldingNul", "\x01\r\n"s,
+     "\0"
+     "1\0\r\n"s,
+     "\0"s, "\0"s},
     {"LongMarkers", "\r\r\n\t", "<<<<13>>>>\r\n<<<<9>>>>\r\n", "<<<<", ">>>>"},
 };
 

@@ -26,7 +26,9 @@ private:
 
     QLineEdit* Field(const char* name) { return form_->findChild<QLineEdit*>(name); }
     QPushButton* Button(const char* name) { return form_->findChild<QPushButton*>(name); }
-    QString Focused() { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); }
+    QString Focused() {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+    }
 
     void Fill(const QString& input, const QString& output, const QString& before = "<#",
               const QString& after = "#>") {
@@ -87,12 +89,23 @@ private slots:
         QTest::addColumn<QString>("pasted");
         QTest::addColumn<QString>("expected");
         const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80"); // one surrogate pair
-        QTest::newRow("fifth typed is refused") << "abcd" << 4 << "e" << "" << "abcd";
-        QTest::newRow("typed before a full text is refused") << "abcd" << 0 << "x" << "" << "abcd";
-        QTest::newRow("typing up to four") << "" << 0 << "abcdef" << "" << "abcd";
-        QTest::newRow("paste is cut to the room left") << "ab" << 1 << "" << "12345" << "a12b";
-        QTest::newRow("paste never splits a pair") << "abc" << 3 << "" << smile + smile << "abc" + smile;
-        QTest::newRow("pairs count as one") << "" << 0 << "" << "a" + smile + smile + smile + smile << "a" + smile + smile + smile;
+        QTest::newRow("fifth typed is refused") << "abcd" << 4 << "e"
+                                                << ""
+                                                << "abcd";
+        QTest::newRow("typed before a full text is refused") << "abcd" << 0 << "x"
+                                                             << ""
+                                                             << "abcd";
+        QTest::newRow("typing up to four") << "" << 0 << "abcdef"
+                                           << ""
+                                           << "abcd";
+        QTest::newRow("paste is cut to the room left") << "ab" << 1 << ""
+                                                       << "12345"
+                                                       << "a12b";
+        QTest::newRow("paste never splits a pair")
+            << "abc" << 3 << "" << smile + smile << "abc" + smile;
+        QTest::newRow("pairs count as one")
+            << "" << 0 << ""
+            << "a" + smile + smile + smile + smile << "a" + smile + smile + smile;
     }
 
     void markerFieldsTakeFourCharacters() {
@@ -201,13 +214,30 @@ private slots:
         QTest::addColumn<QMessageBox::Icon>("icon");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("focused");
-        QTest::newRow("all empty") << QStringList{"", "", "", ""} << "Error" << QMessageBox::Critical << "Could not open input file " << "InputFilename";
-        QTest::newRow("missing input") << QStringList{"nope.txt", "", "<#", "#>"} << "Error" << QMessageBox::Critical << "Could not open input file nope.txt" << "InputFilename";
-        QTest::newRow("no output") << QStringList{"in.txt", "", "<#", "#>"} << "Warning" << QMessageBox::Warning << "Please enter output file name!" << "Outputfilename";
-        QTest::newRow("no before") << QStringList{"in.txt", "out.txt", "", "#>"} << "Warning" << QMessageBox::Warning << "Please enter String before Ansi Code!" << "BeforeCtrl";
-        QTest::newRow("no after") << QStringList{"in.txt", "out.txt", "<#", ""} << "Warning" << QMessageBox::Warning << "Please enter String after Ansi Code!" << "AfterCtrl";
-        QTest::newRow("identical") << QStringList{"in.txt", "./in.txt", "<#", "#>"} << "Error" << QMessageBox::Critical << "Input file name and output file name must not be identical." << "InputFilename";
-        QTest::newRow("done") << QStringList{"in.txt", "out.txt", "<#", "#>"} << "Information" << QMessageBox::Information << "Done." << "OKButton";
+        QTest::newRow("all empty") << QStringList{"", "", "", ""} << "Error"
+                                   << QMessageBox::Critical << "Could not open input file "
+                                   << "InputFilename";
+        QTest::newRow("missing input")
+            << QStringList{"nope.txt", "", "<#", "#>"} << "Error" << QMessageBox::Critical
+            << "Could not open input file nope.txt"
+            << "InputFilename";
+        QTest::newRow("no output") << QStringList{"in.txt", "", "<#", "#>"} << "Warning"
+                                   << QMessageBox::Warning << "Please enter output file name!"
+                                   << "Outputfilename";
+        QTest::newRow("no before")
+            << QStringList{"in.txt", "out.txt", "", "#>"} << "Warning" << QMessageBox::Warning
+            << "Please enter String before Ansi Code!"
+            << "BeforeCtrl";
+        QTest::newRow("no after") << QStringList{"in.txt", "out.txt", "<#", ""} << "Warning"
+                                  << QMessageBox::Warning << "Please enter String after Ansi Code!"
+                                  << "AfterCtrl";
+        QTest::newRow("identical")
+            << QStringList{"in.txt", "./in.txt", "<#", "#>"} << "Error" << QMessageBox::Critical
+            << "Input file name and output file name must not be identical."
+            << "InputFilename";
+        QTest::newRow("done") << QStringList{"in.txt", "out.txt", "<#", "#>"} << "Information"
+                              << QMessageBox::Information << "Done."
+                              << "OKButton";
     }
 
     void okShowsTheNoticeAndMovesTheFocus() {
