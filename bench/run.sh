@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Measures kestrand-cli against `cat -v` on this machine and prints the table of targets.
-# Builds Release, generates the inputs in a temporary folder (about 2.6 GiB), times pairs side
-# by side with hyperfine (medians), counts instructions with callgrind and peak memory with
-# /usr/bin/time. Takes a few minutes.
+# Builds Release, generates the inputs in a temporary folder (about 2.6 GiB), times the two
+# commands of each pair alternately with hyperfine (medians of the times and of the per-pair
+# ratios), counts instructions with callgrind and peak memory with /usr/bin/time. Takes a few
+# minutes; RUNS sets the number of pairs (default 10).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -24,19 +25,31 @@ cd "$work"
 "$make_input" crlf 64 crlf-64.txt
 "$make_input" random 64 random-64.txt
 
-# The median time of each command, in seconds, one per line.
-medians() {
-    hyperfine --style none -N --warmup 2 --runs "$runs" --export-csv times.csv "$@" >/dev/null
-    awk -F, 'NR > 1 { print $4 }' times.csv
+# Runs two commands alternately, a pair at a time, so both meet the same load; prints the
+# median of the first's times, of the second's, and of the per-pair ratios (the first two pairs
+# warm up and are dropped). Extra arguments go to hyperfine (--prepare).
+paired() {
+    local a=$1 b=$2
+    shift 2
+    : >pairs.txt
+    for ((pair = 0; pair < runs + 2; pair++)); do
+        hyperfine --style none -N --runs 1 --export-csv pair.csv "$@" "$a" "$b" >/dev/null
+        ((pair < 2)) || awk -F, 'NR == 2 { a = $2 } NR == 3 { print a, $2, a / $2 }' pair.csv >>pairs.txt
+    done
+    for column in 1 2 3; do
+        sort -g -k"$column","$column" pairs.txt |
+            awk -v c="$column" '{ v[NR] = $c } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'
+    done
 }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-row() { printf '| %-58s | %-14s | %s |\n' "$1" "$2" "$3"; }
-
-speed_row() {
-    local input=$1 label=$2 target=$3
-    local times
-    mapfile -t times < <(medians --output=null "$cli $input -" "cat -v $input")
-    row "$label" "$target" "$(ratio "${times[0]}" "${times[1]}")x ($(printf '%.0f' "$(awk -v t="${times[0]}" 'BEGIN{print t*1000}')") ms vs $(printf '%.0f' "$(awk -v t="${times[1]}" 'BEGIN{print t*1000}')") ms)"
+row() { printf '| %-58s | %-9s | %s |\n' "$1" "$2" "$3"; }
+# A row for a pair: the median ratio, then the median times in milliseconds.
+paired_row() {
+    local label=$1 target=$2
+    shift 2
+    local figures
+    mapfile -t figures < <(paired "$@")
+    row "$label" "$target" "$(awk -v a="${figures[0]}" -v b="${figures[1]}" -v r="${figures[2]}" \
+        'BEGIN { printf "%.2fx (%.0f ms vs %.0f ms)", r, a * 1000, b * 1000 }')"
 }
 
 instructions_per_byte() {
@@ -49,16 +62,15 @@ peak_rss_mib() {
     rm -f out.txt
 }
 
-echo "Kestrand benchmark, $(date -u +%Y-%m-%d), $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), medians of $runs runs"
+echo "Kestrand benchmark, $(date -u +%Y-%m-%d), $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), medians of $runs alternating pairs"
 echo
 row "figure" "target" "measured"
 row "---" "---" "---"
-speed_row crlf.txt "kestrand-cli IN - vs cat -v IN, 1 GiB CRLF text" "<= 0.5x"
-speed_row lf.txt "same, 1 GiB LF-only text" "<= 0.5x"
-speed_row random.txt "same, 256 MiB random bytes" "<= 0.2x"
+paired_row "kestrand-cli IN - vs cat -v IN, 1 GiB CRLF text" "<= 0.5x" "$cli crlf.txt -" "cat -v crlf.txt"
+paired_row "same, 1 GiB LF-only text" "<= 0.5x" "$cli lf.txt -" "cat -v lf.txt"
+paired_row "same, 256 MiB random bytes" "<= 0.2x" "$cli random.txt -" "cat -v random.txt"
 row "instructions per input byte, 64 MiB CRLF text" "<= 1.5" "$(instructions_per_byte crlf-64.txt)"
 row "instructions per input byte, 64 MiB random bytes" "<= 5" "$(instructions_per_byte random-64.txt)"
 row "peak RSS, 1 GiB CRLF text to a file" "<= 8 MiB" "$(peak_rss_mib crlf.txt) MiB"
-mapfile -t times < <(medians --prepare 'rm -f out.txt' \
-    "$cli crlf.txt out.txt" "sh -c 'cat -v crlf.txt > out.txt; sync out.txt'")
-row "file output vs cat -v IN > OUT; sync OUT, fresh output" "<= 1.0x" "$(ratio "${times[0]}" "${times[1]}")x"
+paired_row "file output vs cat -v IN > OUT; sync OUT, fresh output" "<= 1.0x" \
+    "$cli crlf.txt out.txt" "sh -c 'cat -v crlf.txt > out.txt; sync out.txt'" --prepare 'rm -f out.txt'
