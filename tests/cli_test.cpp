@@ -158,6 +158,21 @@ TEST_F(UnprivilegedCliTest, UnreadableInputIsDeniedAndNothingIsWritten) {
     EXPECT_EQ(ListFolder("."), std::vector<std::string>{"secret.txt"});
 }
 
+TEST_F(UnprivilegedCliTest, ReadOnlyOutputIsNotReplaced) {
+    WriteFile("in.txt", "new\n");
+    WriteFile("out.txt", kEarlierOutput);
+    ::chown(".", kNobody, kNobody);
+    ::chown("out.txt", kNobody, kNobody);
+    ::chmod("out.txt", 0444);
+
+    const TProcessResult result = AsNobody({kCli, "in.txt", "out.txt"});
+
+    EXPECT_EQ(result.ExitCode, 2);
+    EXPECT_EQ(result.Err, "kestrand-cli: Cannot create file out.txt.\n");
+    EXPECT_EQ(ReadFile("out.txt"), kEarlierOutput);
+    EXPECT_EQ(ListFolder("."), (std::vector<std::string>{"in.txt", "out.txt"}));
+}
+
 TEST_F(UnprivilegedCliTest, WritableOutputInALockedFolderIsRewrittenInPlace) {
     WriteFile("in.txt", "a\tb\n");
     WriteFile("out.txt", kEarlierOutput + kEarlierOutput);

@@ -94,7 +94,10 @@ TOutputFile::TOutputFile(const std::string& name, TTemporaryKind temporaryKind)
 
     struct stat status;
     if (::stat(target_.c_str(), &status) == 0) {
-        if (S_ISDIR(status.st_mode)) {
+        // Replacing goes through the folder, so it would also replace a file its owner made
+        // read-only; writing in place would not be allowed, and neither is this.
+        if (S_ISDIR(status.st_mode) ||
+            ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
             RaiseCannotCreate(name_);
         }
         existing_ = status;
