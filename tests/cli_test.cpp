@@ -22,6 +22,7 @@ struct TCliCase {
     int ExitCode;
     std::string Out;
     std::string Err; // compared as a prefix
+    std::string OutputFileAfter = kEarlierOutput;
 };
 
 void PrintTo(const TCliCase& c, std::ostream* os) {
@@ -48,7 +49,7 @@ const std::vector<TCliCase> kCliCases = {
      "<<<<<31>>>>>\r\n",
      ""},
     {"FileToPipe", {"in.txt", "-"}, "", 0, "x<#0#>\r\n", ""},
-    {"PipeToFile", {"-", "out.txt"}, "new\n", 0, "", ""},
+    {"PipeToFile", {"-", "out.txt"}, "new\n", 0, "", "", "new\r\n"},
     {"MissingInput",
      {"missing.txt", "out.txt"},
      "",
@@ -100,8 +101,7 @@ TEST_P(CliTest, ExitsWithItsCodeAndSaysExactlyWhatItShould) {
     if (c.ExitCode == 0) {
         EXPECT_EQ(result.Err, "");
     }
-    EXPECT_EQ(ReadFile("out.txt"),
-              c.Name == std::string("PipeToFile") ? "new\r\n" : kEarlierOutput);
+    EXPECT_EQ(ReadFile("out.txt"), c.OutputFileAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CliTest, ::testing::ValuesIn(kCliCases),

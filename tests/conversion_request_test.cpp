@@ -1,4 +1,5 @@
 #include "reference_transcription.h"
+#include "sample_text.h"
 #include "scratch_folder.h"
 #include "transcription/conversion_request.h"
 
@@ -10,9 +11,6 @@ namespace kestrand::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string kInputBytes = "one\ttwo\r\nthree\r";
-const std::string kConverted = "one<#9#>two\r\nthree<#13#>\r\n";
 
 struct TCheckCase {
     const char* Name;
@@ -62,7 +60,7 @@ class RunConversionChecksTest : public ::testing::TestWithParam<TCheckCase> {};
 
 TEST_P(RunConversionChecksTest, ReportsTheFirstProblemAndTouchesNoFile) {
     TScratchFolder scratch;
-    WriteFile("a.txt", kInputBytes);
+    WriteFile("a.txt", kSampleInput);
     fs::create_directory("folder");
     fs::create_symlink("a.txt", "link.txt");
     fs::create_hard_link("a.txt", "hard.txt");
@@ -74,10 +72,10 @@ TEST_P(RunConversionChecksTest, ReportsTheFirstProblemAndTouchesNoFile) {
     }
     EXPECT_EQ(RunConversion(request), GetParam().Expected);
 
-    EXPECT_EQ(ReadFile("a.txt"), kInputBytes);
+    EXPECT_EQ(ReadFile("a.txt"), kSampleInput);
     if (GetParam().Expected == kDone) {
         EXPECT_EQ(ReadFile(request.OutputName),
-                  ReferenceTranscription(kInputBytes, request.Before, request.After));
+                  ReferenceTranscription(kSampleInput, request.Before, request.After));
     } else {
         EXPECT_EQ(ListFolder("."), before);
     }
@@ -88,12 +86,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, RunConversionChecksTest, ::testing::ValuesIn(kCh
 
 TEST(RunConversionTest, ConvertsAndReplacesTheOutputOnEveryRun) {
     TScratchFolder scratch;
-    WriteFile("a.txt", kInputBytes);
+    WriteFile("a.txt", kSampleInput);
     WriteFile("out.txt", std::string(1000, 'x'));
     const TConversionRequest request{"a.txt", "out.txt", "<#", "#>"};
 
     EXPECT_EQ(RunConversion(request), kDone);
-    EXPECT_EQ(ReadFile("out.txt"), kConverted);
+    EXPECT_EQ(ReadFile("out.txt"), kSampleConverted);
 
     WriteFile("a.txt", "again\n");
     EXPECT_EQ(RunConversion(request), kDone);

@@ -1,4 +1,5 @@
 #include "reference_transcription.h"
+#include "sample_text.h"
 #include "scratch_folder.h"
 #include "transcription/conversion_request.h"
 #include "transcription/file_error.h"
@@ -17,8 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kInputBytes = "one\ttwo\r\nthree\r";
-const std::string kConverted = "one<#9#>two\r\nthree<#13#>\r\n";
 const std::string kEarlierOutput = "the earlier output, which no failure may damage\n";
 const TNotice kDone{TNoticeKind::Information, "Done.", TField::None};
 
@@ -40,7 +39,7 @@ mode_t ModeOf(const std::string& name) {
 
 TEST(OutputReplacementTest, FollowsSymlinksKeepsPermissionsAndCutsLongerFiles) {
     TScratchFolder scratch;
-    WriteFile("a.txt", kInputBytes);
+    WriteFile("a.txt", kSampleInput);
     WriteFile("real.txt", std::string(5000, 'x'));
     ::chmod("real.txt", 0604);
     fs::create_symlink("real.txt", "out.txt");
@@ -51,17 +50,17 @@ TEST(OutputReplacementTest, FollowsSymlinksKeepsPermissionsAndCutsLongerFiles) {
     EXPECT_EQ(RunConversion({"a.txt", "dangling.txt", "<#", "#>"}), kDone);
 
     EXPECT_TRUE(fs::is_symlink("out.txt"));
-    EXPECT_EQ(ReadFile("real.txt"), kConverted);
+    EXPECT_EQ(ReadFile("real.txt"), kSampleConverted);
     EXPECT_EQ(ModeOf("real.txt"), 0604u);
     EXPECT_TRUE(fs::is_symlink("dangling.txt"));
-    EXPECT_EQ(ReadFile("new.txt"), kConverted);
+    EXPECT_EQ(ReadFile("new.txt"), kSampleConverted);
     EXPECT_EQ(ListFolder("."), (std::vector<std::string>{"a.txt", "dangling.txt", "new.txt",
                                                          "out.txt", "real.txt", "sub"}));
 }
 
 TEST(OutputReplacementTest, NewOutputGetsTheUsualModeLessTheUmask) {
     TScratchFolder scratch;
-    WriteFile("a.txt", kInputBytes);
+    WriteFile("a.txt", kSampleInput);
     const mode_t previous = ::umask(027);
     const TNotice notice = RunConversion({"a.txt", "out.txt", "<#", "#>"});
     ::umask(previous);
@@ -136,7 +135,7 @@ TEST_P(FileFailureTest, RaisesItsTextAndLeavesEveryFileAsItWas) {
         }
     }
     TScratchFolder scratch;
-    WriteFile("a.txt", kInputBytes);
+    WriteFile("a.txt", kSampleInput);
     WriteFile("out.txt", kEarlierOutput);
     fs::create_directory("folder");
     const auto before = ListFolder(".");
@@ -145,7 +144,7 @@ TEST_P(FileFailureTest, RaisesItsTextAndLeavesEveryFileAsItWas) {
 
     EXPECT_EQ(ListFolder("."), before);
     EXPECT_TRUE(ListFolder("folder").empty());
-    EXPECT_EQ(ReadFile("a.txt"), kInputBytes);
+    EXPECT_EQ(ReadFile("a.txt"), kSampleInput);
     EXPECT_EQ(ReadFile("out.txt"), kEarlierOutput);
 }
 

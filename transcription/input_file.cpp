@@ -26,25 +26,24 @@ int OpenForReading(const std::string& name) {
 
 } // namespace
 
-TInputFile::TInputFile(const std::string& name) : TInputFile(OpenForReading(name), true, true) {}
+TInputFile::TInputFile(const std::string& name) : TInputFile(OpenForReading(name), true) {}
 
 TInputFile TInputFile::StandardInput() {
-    return TInputFile(STDIN_FILENO, false, false);
+    return TInputFile(STDIN_FILENO, false);
 }
 
-TInputFile::TInputFile(int fd, bool sized, bool owned)
-    : fd_(fd), sized_(sized), owned_(owned),
-      buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
+TInputFile::TInputFile(int fd, bool named)
+    : fd_(fd), named_(named), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
 
 TInputFile::~TInputFile() {
-    if (owned_ && fd_ >= 0) {
+    if (named_ && fd_ >= 0) {
         ::close(fd_);
     }
 }
 
 std::string_view TInputFile::Read() {
     std::size_t wanted = kBufferSize;
-    if (sized_) {
+    if (named_) {
         struct stat status;
         if (::fstat(fd_, &status) != 0) {
             RaiseInputError(errno);
@@ -61,7 +60,7 @@ std::string_view TInputFile::Read() {
     if (got < 0) {
         RaiseInputError(errno);
     }
-    if (got == 0 && sized_) {
+    if (got == 0 && named_) {
         // The file system promised more bytes than the file delivers.
         throw TFileError("Read beyond end of file");
     }
@@ -70,7 +69,7 @@ std::string_view TInputFile::Read() {
 }
 
 void TInputFile::Close() {
-    if (!owned_ || fd_ < 0) {
+    if (!named_ || fd_ < 0) {
         return;
     }
     const int fd = std::exchange(fd_, -1);

@@ -28,11 +28,11 @@ public:
     void Close();
 
 private:
-    TInputFile(int fd, bool sized, bool owned);
+    TInputFile(int fd, bool named);
 
     int fd_;
-    bool sized_;
-    bool owned_;
+    // A named file is opened and closed here and ends at its size; standard input is neither.
+    bool named_;
     off_t position_ = 0;
     std::unique_ptr<char[]> buffer_;
 };
