@@ -24,6 +24,12 @@ int OpenForReading(const std::string& name) {
     return fd;
 }
 
+// A failing fstat counts as "not regular": the reads that follow report it.
+bool IsRegularFile(int fd) {
+    struct stat status;
+    return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
 } // namespace
 
 TInputFile::TInputFile(const std::string& name) : TInputFile(OpenForReading(name), true) {}
@@ -32,30 +38,46 @@ TInputFile TInputFile::StandardInput() {
     return TInputFile(STDIN_FILENO, false);
 }
 
-TInputFile::TInputFile(int fd, bool named)
-    : fd_(fd), named_(named), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
+TInputFile::TInputFile(int fd, bool named) : fd_(fd), named_(named), regular_(IsRegularFile(fd)) {
+    if (!regular_) {
+        buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
+    }
+}
 
 TInputFile::~TInputFile() {
+    // The reader must stop before its descriptor is closed.
+    readAhead_.reset();
     if (named_ && fd_ >= 0) {
         ::close(fd_);
     }
 }
 
 std::string_view TInputFile::Read() {
-    std::size_t wanted = kBufferSize;
+    if (!regular_) {
+        return {buffer_.get(), ReadInto(buffer_.get(), kBufferSize)};
+    }
+    if (!readAhead_) {
+        readAhead_ = std::make_unique<TReadAhead>(
+            [this](char* buffer, std::size_t size) { return ReadInto(buffer, size); }, kBufferSize);
+    }
+    return readAhead_->Next();
+}
+
+std::size_t TInputFile::ReadInto(char* buffer, std::size_t size) {
+    std::size_t wanted = size;
     if (named_) {
         struct stat status;
         if (::fstat(fd_, &status) != 0) {
             RaiseInputError(errno);
         }
         if (position_ >= status.st_size) {
-            return {};
+            return 0;
         }
         wanted = std::min<std::size_t>(wanted, status.st_size - position_);
     }
     ssize_t got;
     do {
-        got = ::read(fd_, buffer_.get(), wanted);
+        got = ::read(fd_, buffer, wanted);
     } while (got < 0 && errno == EINTR);
     if (got < 0) {
         RaiseInputError(errno);
@@ -65,10 +87,11 @@ std::string_view TInputFile::Read() {
         throw TFileError("Read beyond end of file");
     }
     position_ += got;
-    return {buffer_.get(), static_cast<std::size_t>(got)};
+    return got;
 }
 
 void TInputFile::Close() {
+    readAhead_.reset();
     if (!named_ || fd_ < 0) {
         return;
     }

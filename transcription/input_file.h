@@ -1,5 +1,7 @@
 #pragma once
 
+#include "transcription/read_ahead.h"
+
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -11,7 +13,9 @@ namespace kestrand {
 // The input of a conversion, read in large chunks. It is opened read-only and never created
 // or changed. A named file ends where the file system says its size ends, asked anew before
 // every read (so a device that reports size 0 ends at once); standard input ends at its end of
-// file, since a pipe reports no size. Every failure is raised as a TFileError.
+// file, since a pipe reports no size. Every failure is raised as a TFileError. A regular file
+// is read ahead on a second thread; other inputs are read as they are asked for, since their
+// reads may wait for a writer.
 class TInputFile {
 public:
     static constexpr std::size_t kBufferSize = 256 * 1024;
@@ -29,12 +33,15 @@ public:
 
 private:
     TInputFile(int fd, bool named);
+    std::size_t ReadInto(char* buffer, std::size_t size);
 
     int fd_;
     // A named file is opened and closed here and ends at its size; standard input is neither.
     bool named_;
+    bool regular_;
     off_t position_ = 0;
     std::unique_ptr<char[]> buffer_;
+    std::unique_ptr<TReadAhead> readAhead_;
 };
 
 } // namespace kestrand
