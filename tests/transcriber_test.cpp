@@ -13,6 +13,9 @@ namespace {
 
 using namespace std::string_literals;
 
+using TVectorWidth = TTranscriber::TVectorWidth;
+constexpr TVectorWidth kWidths[] = {TVectorWidth::Widest, TVectorWidth::Baseline};
+
 // Feeds `input` in chunks of `chunkSize` bytes through an engine whose buffer holds
 // `bufferSize` bytes, so held-back tails meet both chunk and buffer boundaries.
 std::string TranscribeInChunks(const std::string& input, const std::string& before,
@@ -86,7 +89,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, TranscriberTableTest, ::testing::ValuesIn(kCases
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // Inputs and markers drawn mostly from the bytes that matter (LF, CR, digits, marker
-// characters), fed in random chunks through random buffer sizes.
+// characters), fed in random chunks through random buffer sizes, with both vector widths. Short
+// chunks and small buffers take the byte-at-a-time path; long ones the block path, whose blocks
+// also meet the chunk and buffer boundaries.
 TEST(TranscriberDifferentialTest, MatchesTheReferenceOnRandomInputs) {
     std::mt19937 random(20261215);
     const std::string telling = "\n\n\r\r1133<#>[]a\t\0"s;
@@ -105,18 +110,25 @@ TEST(TranscriberDifferentialTest, MatchesTheReferenceOnRandomInputs) {
     for (int round = 0; round < 5000; ++round) {
         const std::string before = randomText(1, 4);
         const std::string after = randomText(1, 4);
-        const std::string input = randomText(0, 300);
+        const std::string input = randomText(0, pick(2) == 0 ? 300 : 3000);
         const std::string expected = ReferenceTranscription(input, before, after);
+        const std::size_t bufferSize = 1 + pick(pick(2) == 0 ? 64 : 8192);
+        const std::size_t longestChunk = pick(2) == 0 ? 40 : 1500;
+        const unsigned chunkSeed = random();
 
-        TStringSink sink;
-        TTranscriber transcriber(before, after, sink, 1 + pick(64));
-        for (std::size_t start = 0; start < input.size();) {
-            const std::size_t size = 1 + pick(40);
-            transcriber.Feed(std::string_view(input).substr(start, size));
-            start += size;
+        for (const TVectorWidth width : kWidths) {
+            std::mt19937 chunkSizes(chunkSeed);
+            TStringSink sink;
+            TTranscriber transcriber(before, after, sink, bufferSize, width);
+            for (std::size_t start = 0; start < input.size();) {
+                const std::size_t size = 1 + chunkSizes() % longestChunk;
+                transcriber.Feed(std::string_view(input).substr(start, size));
+                start += size;
+            }
+            transcriber.Finish();
+            ASSERT_EQ(sink.Bytes, expected)
+                << "round " << round << (width == TVectorWidth::Widest ? ", widest" : ", baseline");
         }
-        transcriber.Finish();
-        ASSERT_EQ(sink.Bytes, expected) << "round " << round;
     }
 }
 

@@ -1,65 +1,43 @@
 #include "transcription/transcriber.h"
 
+#include "transcription/block_instructions.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace kestrand {
 
 namespace {
 
-constexpr std::size_t kBlock = 64;
-constexpr std::size_t kShortExpansion = 16;
+using blocks::IsControl;
+using blocks::kBlock;
+constexpr std::size_t kExpansionPiece = 16;
 constexpr char kLineEnd[] = {'\r', '\n'};
 
-bool IsControl(char byte) {
-    return static_cast<unsigned char>(byte) < 32;
-}
-
-// Copies `parts` pieces of 16 bytes and returns their control mask: bit i is set when in[i] is
-// below 32.
-template <int parts> std::uint64_t CopyPieces(char* out, const char* in) {
-#if defined(__SSE2__)
-    const __m128i highestControl = _mm_set1_epi8(31);
-    std::uint64_t mask = 0;
-    for (int part = 0; part < parts; ++part) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * part));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * part), bytes);
-        // Unsigned b <= 31 exactly when max(b, 31) == 31.
-        const unsigned controls =
-            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(bytes, highestControl), highestControl));
-        mask |= static_cast<std::uint64_t>(controls) << (16 * part);
-    }
-    return mask;
-#else
-    std::memcpy(out, in, 16 * parts);
-    std::uint64_t mask = 0;
-    for (int i = 0; i < 16 * parts; ++i) {
-        mask |= static_cast<std::uint64_t>(IsControl(in[i])) << i;
-    }
-    return mask;
-#endif
-}
-
-// Copies a block and returns its control mask. The first piece goes alone: in dense binary
-// input it nearly always holds a control byte, while text runs on for a whole block.
-std::uint64_t CopyBlock(char* out, const char* in) {
-    const std::uint64_t mask = CopyPieces<1>(out, in);
-    return mask != 0 ? mask : CopyPieces<3>(out + 16, in + 16) << 16;
-}
-
-// Short expansions sit in slots of a fixed size and are copied as a whole slot.
+// Expansions sit in slots of whole pieces and are copied a piece at a time, padding and all.
 char* PutExpansion(char* out, const char* expansion, std::size_t size, std::size_t slot) {
-    if (slot == kShortExpansion) {
-        std::memcpy(out, expansion, kShortExpansion);
-    } else {
-        std::memcpy(out, expansion, size);
-    }
+    std::size_t piece = 0;
+    do {
+        std::memcpy(out + piece, expansion + piece, kExpansionPiece);
+        piece += kExpansionPiece;
+    } while (piece < slot);
     return out + size;
+}
+
+// Compared byte by byte from the end: a mismatch nearly always shows at the last byte, and the
+// loop calls nothing, so the hot loop keeps its registers.
+bool EndsWith(const char* end, std::size_t length, const char* tail, std::size_t size) {
+    if (length < size || end[-1] != tail[size - 1]) {
+        return false;
+    }
+    for (std::size_t i = 2; i <= size; ++i) {
+        if (end[-static_cast<std::ptrdiff_t>(i)] != tail[size - i]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 char* PutLineEnd(char* out) {
@@ -70,9 +48,13 @@ char* PutLineEnd(char* out) {
 } // namespace
 
 TTranscriber::TTranscriber(std::string_view before, std::string_view after, TByteSink& sink,
-                           std::size_t bufferSize)
-    : crMarker_(std::string(before) + "13" + std::string(after)),
-      expansionSlot_(std::max(kShortExpansion, before.size() + 2 + after.size())), sink_(sink),
+                           std::size_t bufferSize, TVectorWidth width)
+    : feed_(width == TVectorWidth::Widest && blocks::WideAvailable() ? &TTranscriber::FeedWidest
+                                                                     : &TTranscriber::FeedBaseline),
+      crMarker_(std::string(before) + "13" + std::string(after)),
+      expansionSlot_((before.size() + 2 + after.size() + kExpansionPiece - 1) / kExpansionPiece *
+                     kExpansionPiece),
+      sink_(sink),
       // Room for the held-back tail and a slice of at least one byte, with as much to spare.
       capacity_(std::max(bufferSize, 2 * (crMarker_.size() + kBlock + 3 * expansionSlot_))),
       buffer_(std::make_unique_for_overwrite<char[]>(capacity_)), out_(buffer_.get()),
@@ -87,47 +69,49 @@ TTranscriber::TTranscriber(std::string_view before, std::string_view after, TByt
 }
 
 // The hot loop. The input goes in slices whose output fits in the buffer even if every byte
-// is a control byte, so no step inside a slice checks for room. Plain bytes are copied a block
-// at a time: a block is stored whole, and the output advances only past the plain bytes before
-// its first control byte. The current line's bytes from lineStart on stay in the buffer until
-// Drain, which holds back the last crMarker_.size() of them for the cut at the next LF.
-void TTranscriber::Feed(std::string_view chunk) {
+// is a control byte, so no step inside a slice checks for room. Each block of input is scanned
+// once and its control bytes are taken in order from the mask; the plain bytes before each are
+// copied as a whole block, with the output advanced only past them. No block's address depends
+// on the bytes, so the scan of the next block need not wait for this one's control bytes. The
+// current line's bytes from lineStart on stay in the buffer until Drain, which holds back the
+// last crMarker_.size() of them for the cut at the next LF.
+template <class TBlocks> void TTranscriber::FeedBlocks(std::string_view chunk) {
     const char* in = chunk.data();
     const char* const end = in + chunk.size();
     const char* const bufferEnd = buffer_.get() + capacity_;
     const std::size_t m = crMarker_.size();
     const char* const crMarker = crMarker_.data();
-    const char crLast = crMarker[m - 1];
     const std::size_t slot = expansionSlot_;
     const char* const expansions = expansions_.data();
     const std::size_t* const expansionSizes = expansionSizes_.data();
-    // A slice of n bytes advances the output by at most n expansions, the plain rest of a block
-    // that starts inside it and one more expansion, and then stores up to a slot past that.
-    const std::size_t reserve = kBlock + 2 * slot;
+    // Stores reach at most a block or a slot past the output's end.
+    const std::size_t reserve = kBlock + slot;
     char* out = out_;
     char* lineStart = lineStart_;
 
-    // Takes the control byte at `in`. A CR LF pair goes in one step, as a plain line end: the CR
-    // marker would be appended and cut again at once.
-    const auto handleControl = [&](bool pairFits) {
-        const char byte = *in++;
+    // Takes the control byte at `at` and returns where the plain bytes after it start. A CR
+    // whose LF is within reach (`lfInReach`) goes with it in one step, as a plain line end: the
+    // CR marker would be appended and cut again at once.
+    const auto handleControl = [&](const char* at, bool lfInReach) {
+        const char byte = *at;
         if (byte == '\n') {
-            if (static_cast<std::size_t>(out - lineStart) >= m && out[-1] == crLast &&
-                std::memcmp(out - m, crMarker, m) == 0) {
+            if (EndsWith(out, out - lineStart, crMarker, m)) {
                 out -= m;
             }
             out = lineStart = PutLineEnd(out);
-        } else if (byte == '\r' && pairFits && *in == '\n') {
-            ++in;
+        } else if (byte == '\r' && lfInReach && at[1] == '\n') {
             out = lineStart = PutLineEnd(out);
+            return at + 2;
         } else {
             const auto code = static_cast<unsigned char>(byte);
             out = PutExpansion(out, expansions + code * slot, expansionSizes[code], slot);
         }
+        return at + 1;
     };
 
     while (in != end) {
-        if (static_cast<std::size_t>(bufferEnd - out) < reserve + slot) {
+        // Draining at half the buffer keeps the slices long.
+        if (static_cast<std::size_t>(bufferEnd - out) < capacity_ / 2) {
             out_ = out;
             lineStart_ = lineStart;
             Drain();
@@ -137,23 +121,29 @@ void TTranscriber::Feed(std::string_view chunk) {
         const std::size_t sliceSize =
             std::min<std::size_t>(end - in, (bufferEnd - out - reserve) / slot);
         const char* const sliceEnd = in + sliceSize;
-        // Blocks stop short of the end, so the byte after any block can be read.
-        const char* const blockEnd =
-            end - in > static_cast<std::ptrdiff_t>(kBlock) ? std::min(sliceEnd, end - kBlock) : in;
-        while (in < blockEnd) {
-            if (const std::uint64_t mask = CopyBlock(out, in); mask == 0) {
-                in += kBlock;
-                out += kBlock;
-            } else {
-                const int plain = std::countr_zero(mask);
-                in += plain;
-                out += plain;
-                handleControl(true);
+        // Whole blocks inside the slice, each followed by a block of input: the plain bytes
+        // after a block's last control byte are copied a whole block at a time.
+        const std::ptrdiff_t blockSpan = std::min(static_cast<std::ptrdiff_t>(sliceSize),
+                                                  end - in - static_cast<std::ptrdiff_t>(kBlock));
+        const char* const blocksEnd = in + std::max<std::ptrdiff_t>(blockSpan, 0) / kBlock * kBlock;
+        for (; in < blocksEnd; in += kBlock) {
+            const char* plain = in;
+            for (std::uint64_t mask = TBlocks::ControlMask(in); mask != 0;) {
+                const char* const at = in + static_cast<unsigned>(std::countr_zero(mask));
+                TBlocks::Copy(out, plain);
+                out += at - plain;
+                // A CR at the block's end is left to the cut when its LF comes.
+                plain = handleControl(at, at + 1 < in + kBlock);
+                mask &= mask - 1;
+                // A CR LF pair has taken the next control byte too.
+                mask &= mask - static_cast<std::uint64_t>(plain - at - 1);
             }
+            TBlocks::Copy(out, plain);
+            out += in + kBlock - plain;
         }
         while (in < sliceEnd) {
             if (IsControl(*in)) {
-                handleControl(end - in >= 2);
+                in = handleControl(in, end - in >= 2);
             } else {
                 *out++ = *in++;
             }
@@ -162,6 +152,25 @@ void TTranscriber::Feed(std::string_view chunk) {
     out_ = out;
     lineStart_ = lineStart;
 }
+
+void TTranscriber::Feed(std::string_view chunk) {
+    (this->*feed_)(chunk);
+}
+
+void TTranscriber::FeedBaseline(std::string_view chunk) {
+    FeedBlocks<blocks::TBaseline>(chunk);
+}
+
+#if defined(KESTRAND_AVX2_BLOCKS)
+// Flattened, so that the AVX2 block functions are inlined into the loop.
+[[gnu::target("avx2,bmi"), gnu::flatten]] void TTranscriber::FeedWidest(std::string_view chunk) {
+    FeedBlocks<blocks::TAvx2>(chunk);
+}
+#else
+void TTranscriber::FeedWidest(std::string_view chunk) {
+    FeedBlocks<blocks::TBaseline>(chunk);
+}
+#endif
 
 void TTranscriber::Finish() {
     if (out_ != lineStart_) {

@@ -21,20 +21,29 @@ namespace kestrand {
 class TTranscriber {
 public:
     static constexpr std::size_t kDefaultBufferSize = 256 * 1024;
+    // The vector instructions of the hot loop: the widest this CPU has, or the baseline every
+    // CPU of the architecture has. The output is the same either way.
+    enum class TVectorWidth { Widest, Baseline };
 
     TTranscriber(std::string_view before, std::string_view after, TByteSink& sink,
-                 std::size_t bufferSize = kDefaultBufferSize);
+                 std::size_t bufferSize = kDefaultBufferSize,
+                 TVectorWidth width = TVectorWidth::Widest);
 
     void Feed(std::string_view chunk);
     // Ends an unfinished last line and hands every remaining byte to the sink.
     void Finish();
 
 private:
+    template <class TBlocks> void FeedBlocks(std::string_view chunk);
+    void FeedBaseline(std::string_view chunk);
+    void FeedWidest(std::string_view chunk);
     void Drain();
 
+    void (TTranscriber::*feed_)(std::string_view);
+
     std::string crMarker_;
-    // The expansion of each control byte, every one in a slot of expansionSlot_ bytes padded
-    // with zeros, so short ones are copied as one fixed-size block.
+    // The expansion of each control byte, every one in a slot of expansionSlot_ bytes (whole
+    // pieces of 16) padded with zeros, so that it is copied in fixed-size pieces.
     std::vector<char> expansions_;
     std::array<std::size_t, 32> expansionSizes_{};
     std::size_t expansionSlot_;

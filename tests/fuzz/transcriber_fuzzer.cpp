@@ -15,16 +15,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (before.empty() || after.empty()) {
         return 0;
     }
-    const std::size_t bufferSize = provider.ConsumeIntegralInRange<std::size_t>(1, 512);
+    // Large enough buffers and chunks let whole blocks through the vector path.
+    const std::size_t bufferSize = provider.ConsumeIntegralInRange<std::size_t>(1, 8192);
+    const auto width = provider.ConsumeBool() ? kestrand::TTranscriber::TVectorWidth::Widest
+                                              : kestrand::TTranscriber::TVectorWidth::Baseline;
     const std::size_t chunkSeed = provider.ConsumeIntegral<std::uint32_t>();
     const std::string input = provider.ConsumeRemainingBytesAsString();
 
     kestrand::testing::TStringSink sink;
-    kestrand::TTranscriber transcriber(before, after, sink, bufferSize);
+    kestrand::TTranscriber transcriber(before, after, sink, bufferSize, width);
     std::size_t chunkState = chunkSeed;
     for (std::size_t start = 0; start < input.size();) {
         chunkState = chunkState * 6364136223846793005ULL + 1442695040888963407ULL;
-        const std::size_t chunkSize = 1 + (chunkState >> 33) % 300;
+        const std::size_t chunkSize = 1 + (chunkState >> 33) % 1000;
         transcriber.Feed(std::string_view(input).substr(start, chunkSize));
         start += chunkSize;
     }
