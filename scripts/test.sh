@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Kestrand with its tests (installing what is missing) and runs every test.
 # --thorough, as CI runs it, also runs the suite built with AddressSanitizer and
-# UndefinedBehaviorSanitizer (in build-sanitizers/), the differential fuzzer for a minute (in
+# UndefinedBehaviorSanitizer (in build-sanitizers/), the core's and the command line's tests
+# built with ThreadSanitizer (in build-threads/), the differential fuzzer for a minute (in
 # build-fuzz/, with clang), and installs and removes the Debian package (needs root).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,7 +38,7 @@ if $thorough; then
     trap 'rm -rf "$scratch"' EXIT
     mkdir "$scratch/corpus"
     echo "Fuzzing the transcriber against the reference rule for 60 seconds"
-    if ! build-fuzz/tests/transcriber_fuzzer -max_total_time=60 -max_len=1024 \
+    if ! build-fuzz/tests/transcriber_fuzzer -max_total_time=60 -max_len=4096 \
         -print_final_stats=1 -artifact_prefix="$scratch/" "$scratch/corpus" tests/fuzz/corpus \
         >"$scratch/fuzz.log" 2>&1; then
         cat "$scratch/fuzz.log" >&2
@@ -46,6 +47,12 @@ if $thorough; then
     fi
     grep -E '^(stat::number_of_executed_units|Done)' "$scratch/fuzz.log"
     build_and_test build-sanitizers -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRAND_SANITIZE=ON
+    # The read-ahead thread is the core's only concurrency; the window is left out.
+    cmake -S . -B build-threads -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DKESTRAND_WARNINGS_AS_ERRORS=ON -DKESTRAND_SANITIZE_THREADS=ON >/dev/null
+    cmake --build build-threads --target transcription_tests cli_tests
+    ctest --test-dir build-threads --output-on-failure -j "$(nproc)" \
+        -E '^(main_form_tests|end_to_end|packaging_.*)$'
 fi
 # The package is built from, and installed for, the Release build only.
 $thorough && export KESTRAND_TEST_DEB_INSTALL=1
