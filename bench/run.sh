@@ -15,6 +15,7 @@ cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRAND_BUILD_T
 cmake --build build-bench >/dev/null
 cli=$PWD/build-bench/bin/kestrand-cli
 make_input=$PWD/build-bench/bin/make_input
+with=$PWD/build-bench/bin/transcribe_with
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -52,9 +53,12 @@ paired_row() {
         'BEGIN { printf "%.2fx (%.0f ms vs %.0f ms)", r, a * 1000, b * 1000 }')"
 }
 
+# Instructions of the command after the input file, per byte of that file.
 instructions_per_byte() {
-    valgrind --tool=callgrind --callgrind-out-file=callgrind.out "$cli" "$1" - 2>&1 >/dev/null |
-        awk -v size="$(stat -c %s "$1")" '/Collected/ { printf "%.2f", $NF / size }'
+    local input=$1
+    shift
+    valgrind --tool=callgrind --callgrind-out-file=callgrind.out "$@" 2>&1 >/dev/null |
+        awk -v size="$(stat -c %s "$input")" '/Collected/ { printf "%.2f", $NF / size }'
 }
 
 peak_rss_mib() {
@@ -69,8 +73,15 @@ row "---" "---" "---"
 paired_row "kestrand-cli IN - vs cat -v IN, 1 GiB CRLF text" "<= 0.5x" "$cli crlf.txt -" "cat -v crlf.txt"
 paired_row "same, 1 GiB LF-only text" "<= 0.5x" "$cli lf.txt -" "cat -v lf.txt"
 paired_row "same, 256 MiB random bytes" "<= 0.2x" "$cli random.txt -" "cat -v random.txt"
-row "instructions per input byte, 64 MiB CRLF text" "<= 1.5" "$(instructions_per_byte crlf-64.txt)"
-row "instructions per input byte, 64 MiB random bytes" "<= 5" "$(instructions_per_byte random-64.txt)"
+row "instructions per input byte, 64 MiB CRLF text" "<= 1.5" \
+    "$(instructions_per_byte crlf-64.txt "$cli" crlf-64.txt -)"
+row "instructions per input byte, 64 MiB random bytes" "<= 5" \
+    "$(instructions_per_byte random-64.txt "$cli" random-64.txt -)"
+# For information: the engine alone with the SSE2 baseline, which CPUs without AVX2 run.
+row "same, CRLF text, engine alone, SSE2 baseline" "(info)" \
+    "$(instructions_per_byte crlf-64.txt "$with" baseline crlf-64.txt)"
+row "same, random bytes, engine alone, SSE2 baseline" "(info)" \
+    "$(instructions_per_byte random-64.txt "$with" baseline random-64.txt)"
 row "peak RSS, 1 GiB CRLF text to a file" "<= 8 MiB" "$(peak_rss_mib crlf.txt) MiB"
 paired_row "file output vs cat -v IN > OUT; sync OUT, fresh output" "<= 1.0x" \
     "$cli crlf.txt out.txt" "sh -c 'cat -v crlf.txt > out.txt; sync out.txt'" --prepare 'rm -f out.txt'
