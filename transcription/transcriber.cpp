@@ -55,7 +55,8 @@ TTranscriber::TTranscriber(std::string_view before, std::string_view after, TByt
       expansionSlot_((before.size() + 2 + after.size() + kExpansionPiece - 1) / kExpansionPiece *
                      kExpansionPiece),
       sink_(sink),
-      // Room for the held-back tail and a slice of at least one byte, with as much to spare.
+      // Half of it holds the held-back tail and a slice of at least one byte, so that draining
+      // at half full always leaves room to go on.
       capacity_(std::max(bufferSize, 2 * (crMarker_.size() + kBlock + 3 * expansionSlot_))),
       buffer_(std::make_unique_for_overwrite<char[]>(capacity_)), out_(buffer_.get()),
       lineStart_(out_) {
