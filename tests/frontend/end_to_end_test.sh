@@ -48,6 +48,7 @@ xdotool type --delay 10 out.txt
 xdotool key Tab Tab Tab Tab Tab Return
 wait_for window_named Information
 wait_for file_has_content "$work/out.txt"
+wait_for has_focus Information # the notice has the keyboard before Enter goes to it
 xdotool key Return
 wait_for not window_named Information
 wait_for has_focus Kestrand # back from the notice
