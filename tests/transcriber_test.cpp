@@ -14,7 +14,6 @@ namespace {
 using namespace std::string_literals;
 
 using TVectorWidth = TTranscriber::TVectorWidth;
-constexpr TVectorWidth kWidths[] = {TVectorWidth::Widest, TVectorWidth::Baseline};
 
 // Feeds `input` in chunks of `chunkSize` bytes through an engine whose buffer holds
 // `bufferSize` bytes, so held-back tails meet both chunk and buffer boundaries.
@@ -88,44 +87,77 @@ TEST_P(TranscriberTableTest, GivesTheSameBytesWhateverTheChunkAndBufferSizes) {
 INSTANTIATE_TEST_SUITE_P(Cases, TranscriberTableTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-// Inputs and markers drawn mostly from the bytes that matter (LF, CR, digits, marker
-// characters), fed in random chunks through random buffer sizes, with both vector widths. Short
-// chunks and small buffers take the byte-at-a-time path; long ones the block path, whose blocks
-// also meet the chunk and buffer boundaries.
-TEST(TranscriberDifferentialTest, MatchesTheReferenceOnRandomInputs) {
-    std::mt19937 random(20261215);
-    const std::string telling = "\n\n\r\r1133<#>[]a\t\0"s;
-    auto pick = [&](std::size_t bound) {
-        return std::uniform_int_distribution<std::size_t>(0, bound - 1)(random);
-    };
-    auto randomByte = [&] {
-        return pick(8) == 0 ? static_cast<char>(pick(256)) : telling[pick(telling.size())];
-    };
-    auto randomText = [&](std::size_t minLength, std::size_t maxLength) {
-        std::string text(minLength + pick(maxLength - minLength + 1), '\0');
-        std::generate(text.begin(), text.end(), randomByte);
+// Random numbers, and texts drawn mostly from the bytes that matter (LF, CR, digits, marker
+// characters).
+class TRandomDraws {
+public:
+    explicit TRandomDraws(unsigned seed) : random_(seed) {}
+
+    std::size_t Pick(std::size_t bound) {
+        return std::uniform_int_distribution<std::size_t>(0, bound - 1)(random_);
+    }
+
+    std::string Text(std::size_t minLength, std::size_t maxLength) {
+        std::string text(minLength + Pick(maxLength - minLength + 1), '\0');
+        std::generate(text.begin(), text.end(), [this] { return Byte(); });
         return text;
-    };
+    }
 
+private:
+    char Byte() {
+        static const std::string telling = "\n\n\r\r1133<#>[]a\t\0"s;
+        return Pick(8) == 0 ? static_cast<char>(Pick(256)) : telling[Pick(telling.size())];
+    }
+
+    std::mt19937 random_;
+};
+
+// Feeds `input` to `transcriber` in chunks of the sizes `nextSize` gives, then finishes.
+template <class TNextSize>
+void FeedInChunks(TTranscriber& transcriber, const std::string& input, TNextSize nextSize) {
+    for (std::size_t start = 0; start < input.size();) {
+        const std::size_t size = nextSize();
+        transcriber.Feed(std::string_view(input).substr(start, size));
+        start += size;
+    }
+    transcriber.Finish();
+}
+
+// Short inputs in short chunks through small buffers: the byte-at-a-time path, with held-back
+// tails at every chunk and buffer boundary.
+TEST(TranscriberDifferentialTest, MatchesTheReferenceOnRandomInputs) {
+    TRandomDraws draw(20261215);
     for (int round = 0; round < 5000; ++round) {
-        const std::string before = randomText(1, 4);
-        const std::string after = randomText(1, 4);
-        const std::string input = randomText(0, pick(2) == 0 ? 300 : 3000);
+        const std::string before = draw.Text(1, 4);
+        const std::string after = draw.Text(1, 4);
+        const std::string input = draw.Text(0, 300);
         const std::string expected = ReferenceTranscription(input, before, after);
-        const std::size_t bufferSize = 1 + pick(pick(2) == 0 ? 64 : 8192);
-        const std::size_t longestChunk = pick(2) == 0 ? 40 : 1500;
-        const unsigned chunkSeed = random();
 
-        for (const TVectorWidth width : kWidths) {
-            std::mt19937 chunkSizes(chunkSeed);
+        TStringSink sink;
+        TTranscriber transcriber(before, after, sink, 1 + draw.Pick(64));
+        FeedInChunks(transcriber, input, [&] { return 1 + draw.Pick(40); });
+        ASSERT_EQ(sink.Bytes, expected) << "round " << round;
+    }
+}
+
+// Long inputs in long chunks through larger buffers: the block path, whose blocks meet chunk
+// and buffer boundaries too, with either vector width.
+TEST(TranscriberDifferentialTest, BlockPathMatchesTheReferenceWithEitherVectorWidth) {
+    TRandomDraws draw(20261216);
+    for (int round = 0; round < 2000; ++round) {
+        const std::string before = draw.Text(1, 4);
+        const std::string after = draw.Text(1, 4);
+        const std::string input = draw.Text(0, 3000);
+        const std::string expected = ReferenceTranscription(input, before, after);
+        const std::size_t bufferSize = 1 + draw.Pick(8192);
+        const std::size_t longestChunk = 1 + draw.Pick(1500);
+        const auto chunkSeed = static_cast<unsigned>(draw.Pick(1u << 30));
+
+        for (const auto width : {TVectorWidth::Widest, TVectorWidth::Baseline}) {
             TStringSink sink;
             TTranscriber transcriber(before, after, sink, bufferSize, width);
-            for (std::size_t start = 0; start < input.size();) {
-                const std::size_t size = 1 + chunkSizes() % longestChunk;
-                transcriber.Feed(std::string_view(input).substr(start, size));
-                start += size;
-            }
-            transcriber.Finish();
+            TRandomDraws chunkSizes(chunkSeed);
+            FeedInChunks(transcriber, input, [&] { return 1 + chunkSizes.Pick(longestChunk); });
             ASSERT_EQ(sink.Bytes, expected)
                 << "round " << round << (width == TVectorWidth::Widest ? ", widest" : ", baseline");
         }
