@@ -38,11 +38,9 @@ TInputFile TInputFile::StandardInput() {
     return TInputFile(STDIN_FILENO, false);
 }
 
-TInputFile::TInputFile(int fd, bool named) : fd_(fd), named_(named), regular_(IsRegularFile(fd)) {
-    if (!regular_) {
-        buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
-    }
-}
+TInputFile::TInputFile(int fd, bool named)
+    : fd_(fd), named_(named),
+      buffer_(IsRegularFile(fd) ? nullptr : std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
 
 TInputFile::~TInputFile() {
     // The reader must stop before its descriptor is closed.
@@ -53,7 +51,7 @@ TInputFile::~TInputFile() {
 }
 
 std::string_view TInputFile::Read() {
-    if (!regular_) {
+    if (buffer_) {
         return {buffer_.get(), ReadInto(buffer_.get(), kBufferSize)};
     }
     if (!readAhead_) {

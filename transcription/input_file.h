@@ -38,8 +38,8 @@ private:
     int fd_;
     // A named file is opened and closed here and ends at its size; standard input is neither.
     bool named_;
-    bool regular_;
     off_t position_ = 0;
+    // Anything but a regular file is read into buffer_ when asked; a regular file is read ahead.
     std::unique_ptr<char[]> buffer_;
     std::unique_ptr<TReadAhead> readAhead_;
 };
