@@ -112,6 +112,18 @@ private:
     std::mt19937 random_;
 };
 
+// Markers and an input drawn at random, with the reference's answer.
+struct TDrawnCase {
+    std::string Before;
+    std::string After;
+    std::string Input;
+    std::string Expected;
+
+    TDrawnCase(TRandomDraws& draw, std::size_t longestInput)
+        : Before(draw.Text(1, 4)), After(draw.Text(1, 4)), Input(draw.Text(0, longestInput)),
+          Expected(ReferenceTranscription(Input, Before, After)) {}
+};
+
 // Feeds `input` to `transcriber` in chunks of the sizes `nextSize` gives, then finishes.
 template <class TNextSize>
 void FeedInChunks(TTranscriber& transcriber, const std::string& input, TNextSize nextSize) {
@@ -128,15 +140,11 @@ void FeedInChunks(TTranscriber& transcriber, const std::string& input, TNextSize
 TEST(TranscriberDifferentialTest, MatchesTheReferenceOnRandomInputs) {
     TRandomDraws draw(20261215);
     for (int round = 0; round < 5000; ++round) {
-        const std::string before = draw.Text(1, 4);
-        const std::string after = draw.Text(1, 4);
-        const std::string input = draw.Text(0, 300);
-        const std::string expected = ReferenceTranscription(input, before, after);
-
+        const TDrawnCase c(draw, 300);
         TStringSink sink;
-        TTranscriber transcriber(before, after, sink, 1 + draw.Pick(64));
-        FeedInChunks(transcriber, input, [&] { return 1 + draw.Pick(40); });
-        ASSERT_EQ(sink.Bytes, expected) << "round " << round;
+        TTranscriber transcriber(c.Before, c.After, sink, 1 + draw.Pick(64));
+        FeedInChunks(transcriber, c.Input, [&] { return 1 + draw.Pick(40); });
+        ASSERT_EQ(sink.Bytes, c.Expected) << "round " << round;
     }
 }
 
@@ -145,20 +153,17 @@ TEST(TranscriberDifferentialTest, MatchesTheReferenceOnRandomInputs) {
 TEST(TranscriberDifferentialTest, BlockPathMatchesTheReferenceWithEitherVectorWidth) {
     TRandomDraws draw(20261216);
     for (int round = 0; round < 2000; ++round) {
-        const std::string before = draw.Text(1, 4);
-        const std::string after = draw.Text(1, 4);
-        const std::string input = draw.Text(0, 3000);
-        const std::string expected = ReferenceTranscription(input, before, after);
+        const TDrawnCase c(draw, 3000);
         const std::size_t bufferSize = 1 + draw.Pick(8192);
         const std::size_t longestChunk = 1 + draw.Pick(1500);
         const auto chunkSeed = static_cast<unsigned>(draw.Pick(1u << 30));
 
         for (const auto width : {TVectorWidth::Widest, TVectorWidth::Baseline}) {
             TStringSink sink;
-            TTranscriber transcriber(before, after, sink, bufferSize, width);
+            TTranscriber transcriber(c.Before, c.After, sink, bufferSize, width);
             TRandomDraws chunkSizes(chunkSeed);
-            FeedInChunks(transcriber, input, [&] { return 1 + chunkSizes.Pick(longestChunk); });
-            ASSERT_EQ(sink.Bytes, expected)
+            FeedInChunks(transcriber, c.Input, [&] { return 1 + chunkSizes.Pick(longestChunk); });
+            ASSERT_EQ(sink.Bytes, c.Expected)
                 << "round " << round << (width == TVectorWidth::Widest ? ", widest" : ", baseline");
         }
     }
