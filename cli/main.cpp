@@ -3,8 +3,13 @@
 #include "transcription/conversion_request.h"
 #include "transcription/failure_text.h"
 #include "transcription/file_error.h"
+#include "transcription/standard_streams.h"
+#include "transcription/termination_cleanup.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <exception>
 #include <getopt.h>
 #include <string>
 
@@ -42,13 +47,45 @@ int UsageError() {
     return kExitFailure;
 }
 
-void Complain(const std::string& text) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, text.c_str());
+// Every failure is shown with the period rule; a file failure also gives the system's reason.
+void Complain(const std::string& text, int reason = 0) {
+    const std::string shown = reason == 0 ? text : text + ": " + std::strerror(reason);
+    std::fprintf(stderr, "%s: %s\n", kProgram, kestrand::FailureDisplayText(shown).c_str());
+}
+
+// What was printed to standard output must have arrived there (`--help >/dev/full`).
+int FlushedStandardOutput() {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        Complain("Stream write error", errno);
+        return kExitFailure;
+    }
+    return kExitSuccess;
+}
+
+int Convert(const kestrand::TConversionRequest& request) {
+    const kestrand::TStandardStreams streams{.Input = request.InputName == "-",
+                                             .Output = request.OutputName == "-"};
+    try {
+        const kestrand::TNotice notice = kestrand::RunConversion(request, streams);
+        if (notice.Kind != kestrand::TNoticeKind::Information) {
+            std::fprintf(stderr, "%s: %s\n", kProgram, notice.Text.c_str());
+            return kExitNotice;
+        }
+    } catch (const kestrand::TFileError& failure) {
+        Complain(failure.what(), failure.Reason());
+        return kExitFailure;
+    } catch (const std::exception& failure) {
+        Complain(failure.what());
+        return kExitFailure;
+    }
+    return kExitSuccess;
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
+    kestrand::GuardStandardDescriptors();
+    kestrand::RemoveRegisteredFilesOnTermination();
     enum { kHelp = 256, kVersion };
     static const option kOptions[] = {
         {"before", required_argument, nullptr, 'b'},
@@ -73,10 +110,10 @@ int main(int argc, char* argv[]) {
             break;
         case kHelp:
             PrintHelp();
-            return kExitSuccess;
+            return FlushedStandardOutput();
         case kVersion:
             std::printf("%s %s\n", kProgram, KESTRAND_VERSION);
-            return kExitSuccess;
+            return FlushedStandardOutput();
         default:
             return UsageError();
         }
@@ -86,18 +123,5 @@ int main(int argc, char* argv[]) {
     }
     request.InputName = argv[optind];
     request.OutputName = argv[optind + 1];
-    const kestrand::TStandardStreams streams{.Input = request.InputName == "-",
-                                             .Output = request.OutputName == "-"};
-
-    try {
-        const kestrand::TNotice notice = kestrand::RunConversion(request, streams);
-        if (notice.Kind != kestrand::TNoticeKind::Information) {
-            Complain(notice.Text);
-            return kExitNotice;
-        }
-    } catch (const kestrand::TFileError& failure) {
-        Complain(kestrand::FailureDisplayText(failure.what()));
-        return kExitFailure;
-    }
-    return kExitSuccess;
+    return Convert(request);
 }

@@ -1,10 +1,14 @@
 #include "frontend/application.h"
 #include "frontend/main_form.h"
 #include "frontend/modal_runner.h"
+#include "transcription/standard_streams.h"
+#include "transcription/termination_cleanup.h"
 
 #include <QIcon>
 
 int main(int argc, char* argv[]) {
+    kestrand::GuardStandardDescriptors();
+    kestrand::RemoveRegisteredFilesOnTermination();
     kestrand::TModalRunner modalRunner;
     kestrand::TApplication application(argc, argv, modalRunner);
     // Lets the desktop match the window to its menu entry and icon.

@@ -74,13 +74,18 @@ const std::vector<TCliCase> kCliCases = {
      1,
      "",
      "kestrand-cli: Input file name and output file name must not be identical.\n"},
-    {"CannotCreateGainsAPeriod",
+    {"CannotCreateGivesTheReasonAndAPeriod",
      {"in.txt", "nowhere/out.txt"},
      "",
      2,
      "",
-     "kestrand-cli: Cannot create file nowhere/out.txt.\n"},
-    {"FullDevice", {"-", "/dev/full"}, "x", 2, "", "kestrand-cli: Stream write error.\n"},
+     "kestrand-cli: Cannot create file nowhere/out.txt: No such file or directory.\n"},
+    {"FullDevice",
+     {"-", "/dev/full"},
+     "x",
+     2,
+     "",
+     "kestrand-cli: Stream write error: No space left on device.\n"},
 };
 
 class CliTest : public ::testing::TestWithParam<TCliCase> {};
@@ -154,7 +159,7 @@ TEST_F(UnprivilegedCliTest, UnreadableInputIsDeniedAndNothingIsWritten) {
     const TProcessResult result = AsNobody({kCli, "secret.txt", "out.txt"});
 
     EXPECT_EQ(result.ExitCode, 2);
-    EXPECT_EQ(result.Err, "kestrand-cli: File access denied.\n");
+    EXPECT_EQ(result.Err, "kestrand-cli: File access denied: Permission denied.\n");
     EXPECT_EQ(ListFolder("."), std::vector<std::string>{"secret.txt"});
 }
 
@@ -168,7 +173,7 @@ TEST_F(UnprivilegedCliTest, ReadOnlyOutputIsNotReplaced) {
     const TProcessResult result = AsNobody({kCli, "in.txt", "out.txt"});
 
     EXPECT_EQ(result.ExitCode, 2);
-    EXPECT_EQ(result.Err, "kestrand-cli: Cannot create file out.txt.\n");
+    EXPECT_EQ(result.Err, "kestrand-cli: Cannot create file out.txt: Permission denied.\n");
     EXPECT_EQ(ReadFile("out.txt"), kEarlierOutput);
     EXPECT_EQ(ListFolder("."), (std::vector<std::string>{"in.txt", "out.txt"}));
 }
@@ -189,7 +194,7 @@ TEST_F(UnprivilegedCliTest, WritableOutputInALockedFolderIsRewrittenInPlace) {
     EXPECT_EQ(status.st_uid, kNobody);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
     EXPECT_EQ(created.ExitCode, 2);
-    EXPECT_EQ(created.Err, "kestrand-cli: Cannot create file new.txt.\n");
+    EXPECT_EQ(created.Err, "kestrand-cli: Cannot create file new.txt: Permission denied.\n");
     EXPECT_EQ(ListFolder("."), (std::vector<std::string>{"in.txt", "out.txt"}));
 }
 

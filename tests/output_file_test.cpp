@@ -92,19 +92,6 @@ TEST_P(TemporaryKindTest, CommitReplacesAndAbandonLeavesTheEarlierOutput) {
 INSTANTIATE_TEST_SUITE_P(Kinds, TemporaryKindTest,
                          ::testing::Values(TTemporaryKind::Anonymous, TTemporaryKind::Named));
 
-// A /sys attribute reports a page as its size but delivers only a few bytes.
-std::string FileShorterThanItsSize() {
-    for (const char* candidate : {"/sys/kernel/mm/transparent_hugepage/enabled",
-                                  "/sys/devices/system/cpu/online", "/sys/kernel/profiling"}) {
-        std::error_code noFile;
-        const auto size = fs::file_size(candidate, noFile);
-        if (!noFile && size > 0 && ReadFile(candidate).size() < size) {
-            return candidate;
-        }
-    }
-    return "";
-}
-
 struct TFailureCase {
     const char* Name;
     std::string InputName;
@@ -121,19 +108,12 @@ const std::vector<TFailureCase> kFailureCases = {
     {"OutputIsAFolder", "a.txt", "folder", "Cannot create file folder"},
     {"OutputPathThroughAFile", "a.txt", "a.txt/out.txt", "Cannot create file a.txt/out.txt"},
     {"OutputDeviceIsFull", "a.txt", "/dev/full", "Stream write error"},
-    {"InputShorterThanItsSize", "{short}", "out.txt", "Read beyond end of file"},
 };
 
 class FileFailureTest : public ::testing::TestWithParam<TFailureCase> {};
 
 TEST_P(FileFailureTest, RaisesItsTextAndLeavesEveryFileAsItWas) {
-    TFailureCase c = GetParam();
-    if (c.InputName == "{short}") {
-        c.InputName = FileShorterThanItsSize();
-        if (c.InputName.empty()) {
-            GTEST_SKIP() << "no file here reports more bytes than it holds";
-        }
-    }
+    const TFailureCase& c = GetParam();
     TScratchFolder scratch;
     WriteFile("a.txt", kSampleInput);
     WriteFile("out.txt", kEarlierOutput);

@@ -6,10 +6,35 @@
 #include "transcription/transcriber.h"
 
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kestrand {
 
 namespace {
+
+// The file a name or a standard stream denotes, if any.
+std::optional<struct stat> Identity(const std::string& name, bool stream, int streamFd) {
+    struct stat status;
+    if (stream ? ::fstat(streamFd, &status) != 0 : ::stat(name.c_str(), &status) != 0) {
+        return std::nullopt;
+    }
+    return status;
+}
+
+// Whether input and output are one file: by name, or through links of either kind. A
+// standard stream counts when it is the same regular file (`f - >> f` would otherwise read
+// its own output forever); a terminal or /dev/null may well be both.
+bool SameFile(const TConversionRequest& request, TStandardStreams streams) {
+    if (!streams.Input && !streams.Output) {
+        return FullPath(request.InputName) == FullPath(request.OutputName) ||
+               SameExistingFile(request.InputName, request.OutputName);
+    }
+    const auto input = Identity(request.InputName, streams.Input, STDIN_FILENO);
+    const auto output = Identity(request.OutputName, streams.Output, STDOUT_FILENO);
+    return input && output && S_ISREG(input->st_mode) && input->st_dev == output->st_dev &&
+           input->st_ino == output->st_ino;
+}
 
 std::optional<TNotice> FirstProblem(const TConversionRequest& request, TStandardStreams streams) {
     if (!streams.Input && !FileExists(request.InputName)) {
@@ -28,10 +53,7 @@ std::optional<TNotice> FirstProblem(const TConversionRequest& request, TStandard
         return TNotice{TNoticeKind::Warning, "Please enter String after Ansi Code!",
                        TField::AfterCtrl};
     }
-    // Links are checked too: replacing a link to the input would destroy the input.
-    if (!streams.Input && !streams.Output &&
-        (FullPath(request.InputName) == FullPath(request.OutputName) ||
-         SameExistingFile(request.InputName, request.OutputName))) {
+    if (SameFile(request, streams)) {
         return TNotice{TNoticeKind::Error,
                        "Input file name and output file name must not be identical.",
                        TField::InputFilename};

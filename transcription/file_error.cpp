@@ -28,15 +28,15 @@ std::string InputErrorText(int errnum) {
 }
 
 void RaiseInputError(int errnum) {
-    throw TFileError(InputErrorText(errnum));
+    throw TFileError(InputErrorText(errnum), errnum);
 }
 
-void RaiseCannotCreate(const std::string& outputName) {
-    throw TFileError("Cannot create file " + outputName);
+void RaiseCannotCreate(const std::string& outputName, int errnum) {
+    throw TFileError("Cannot create file " + outputName, errnum);
 }
 
-void RaiseStreamWriteError() {
-    throw TFileError("Stream write error");
+void RaiseStreamWriteError(int errnum) {
+    throw TFileError("Stream write error", errnum);
 }
 
 } // namespace kestrand

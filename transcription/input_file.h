@@ -1,21 +1,22 @@
 #pragma once
 
+#include "transcription/file_descriptor.h"
 #include "transcription/read_ahead.h"
 
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
+#include <sys/stat.h>
 
 namespace kestrand {
 
-// The input of a conversion, read in large chunks. It is opened read-only and never created
-// or changed. A named file ends where the file system says its size ends, asked anew before
-// every read (so a device that reports size 0 ends at once); standard input ends at its end of
-// file, since a pipe reports no size. Every failure is raised as a TFileError. A regular file
-// is read ahead on a second thread; other inputs are read as they are asked for, since their
-// reads may wait for a writer.
+// The input of a conversion, read in large chunks until a read reports its end, whatever the
+// input is: a regular file, a FIFO (whose open waits for a writer), a device, a socket, or a
+// file of /proc or /sys whose size says nothing of its contents. It is opened read-only and
+// never created or changed. Every failure is raised as a TFileError. A regular file is read
+// ahead on a second thread where one can be started; other inputs are read as they are asked
+// for, since their reads may wait for a writer.
 class TInputFile {
 public:
     static constexpr std::size_t kBufferSize = 256 * 1024;
@@ -31,17 +32,18 @@ public:
     std::string_view Read();
     void Close();
 
+    // The input's identity, for telling whether an output is the same file.
+    const struct stat& Status() const { return status_; }
+
 private:
-    TInputFile(int fd, bool named);
+    explicit TInputFile(TFileDescriptor fd);
     std::size_t ReadInto(char* buffer, std::size_t size);
 
-    int fd_;
-    // A named file is opened and closed here and ends at its size; standard input is neither.
-    bool named_;
-    off_t position_ = 0;
-    // Anything but a regular file is read into buffer_ when asked; a regular file is read ahead.
-    std::unique_ptr<char[]> buffer_;
+    TFileDescriptor fd_;
+    struct stat status_;
+    // Exactly one of the two is set: how this input is read.
     std::unique_ptr<TReadAhead> readAhead_;
+    std::unique_ptr<char[]> buffer_;
 };
 
 } // namespace kestrand

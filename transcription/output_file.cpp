@@ -1,11 +1,14 @@
 #include "transcription/output_file.h"
 
 #include "transcription/file_error.h"
+#include "transcription/output_location.h"
+#include "transcription/standard_streams.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
-#include <memory>
+#include <sys/file.h>
+#include <sys/sendfile.h>
 #include <unistd.h>
 #include <utility>
 
@@ -13,217 +16,184 @@ namespace kestrand {
 
 namespace {
 
-constexpr int kMaxSymlinkHops = 40;
-constexpr std::size_t kCopyBufferSize = 256 * 1024;
+// Replacing a file with other names would part them from it, and in a sticky folder only a
+// privileged caller, the file's owner or the folder's may rename over it.
+bool MayReplace(const struct stat& folder, const struct stat& file) {
+    const uid_t caller = ::geteuid();
+    const bool sticky = (folder.st_mode & S_ISVTX) != 0;
+    return file.st_nlink == 1 &&
+           (!sticky || caller == 0 || file.st_uid == caller || folder.st_uid == caller);
+}
 
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
+// A nameless file in the temporary folder, for the new contents of a file written in place.
+std::unique_ptr<TTemporaryFile> CreateSpool() {
+    const char* folderName = std::getenv("TMPDIR");
+    const TFileDescriptor folder =
+        OpenAt(AT_FDCWD, folderName != nullptr && *folderName != '\0' ? folderName : "/tmp",
+               O_PATH | O_DIRECTORY);
+    auto spool = folder ? TTemporaryFile::Create(folder.Get(), TTemporaryKind::Anonymous) : nullptr;
+    if (spool) {
+        spool->DropName();
     }
-    return slash == 0 ? "/" : path.substr(0, slash);
+    return spool;
 }
 
-std::string BaseNameOf(const std::string& path) {
-    return path.substr(path.rfind('/') + 1);
+template <typename Call> int RetryInterrupted(Call call) {
+    int result;
+    do {
+        result = call();
+    } while (result != 0 && errno == EINTR);
+    return result;
 }
 
-// The file a name finally denotes when its last component is a symlink, whether or not that
-// file exists yet; nothing if the links loop.
-std::optional<std::string> FollowLinks(std::string path) {
-    for (int hop = 0; hop < kMaxSymlinkHops; ++hop) {
-        struct stat status;
-        if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
-            return path;
-        }
-        std::string link(status.st_size > 0 ? status.st_size + 1 : 4096, '\0');
-        const ssize_t length = ::readlink(path.c_str(), link.data(), link.size());
-        if (length < 0 || static_cast<std::size_t>(length) == link.size()) {
-            return std::nullopt;
-        }
-        link.resize(length);
-        path = link.front() == '/' ? link : FolderOf(path) + "/" + link;
-    }
-    return std::nullopt;
-}
-
-bool WriteAll(int fd, const char* bytes, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, bytes, size);
-        if (written < 0 && errno == EINTR) {
+// Copies the first `size` bytes of `from` to `to` at its current offset.
+bool CopyAll(int from, int to, off_t size) {
+    off_t offset = 0;
+    while (offset < size) {
+        const ssize_t sent = ::sendfile(to, from, &offset, static_cast<std::size_t>(size - offset));
+        if (sent < 0 && errno == EINTR) {
             continue;
         }
-        if (written <= 0) {
+        if (sent <= 0) {
+            if (sent == 0) {
+                errno = EIO; // the spool is shorter than it was a moment ago
+            }
             return false;
         }
-        bytes += written;
-        size -= written;
     }
     return true;
 }
 
-int OpenExisting(const std::string& path, int flags) {
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | flags);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-std::string SpoolFolder() {
-    const char* folder = std::getenv("TMPDIR");
-    return folder != nullptr && *folder != '\0' ? folder : "/tmp";
-}
-
 } // namespace
 
-TOutputFile::TOutputFile(std::string name, TMode mode, int fd, bool ownsFd)
-    : name_(std::move(name)), mode_(mode), fd_(fd), ownsFd_(ownsFd) {}
+TOutputFile::TOutputFile(std::string name, TFileDescriptor direct)
+    : name_(std::move(name)), mode_(TMode::Direct), target_(std::move(direct)) {}
 
 TOutputFile TOutputFile::StandardOutput() {
-    return TOutputFile("-", TMode::Direct, STDOUT_FILENO, false);
+    TFileDescriptor stream = DuplicateStandardOutput();
+    if (!stream) {
+        RaiseStreamWriteError(errno);
+    }
+    return TOutputFile("-", std::move(stream));
 }
 
 TOutputFile::TOutputFile(const std::string& name, TTemporaryKind temporaryKind)
-    : TOutputFile(name, TMode::Replace, -1, true) {
-    auto target = FollowLinks(name);
-    if (!target) {
-        RaiseCannotCreate(name_);
+    : name_(name), mode_(TMode::Replace) {
+    TOutputLocation location = LocateOutput(name);
+    folder_ = std::move(location.Folder);
+    leaf_ = std::move(location.Leaf);
+    if (location.Existing || location.ByKernel) {
+        OpenExisting(location.ByKernel, location.FolderStatus, temporaryKind);
+        return;
     }
-    target_ = std::move(*target);
+    temporary_ = TTemporaryFile::Create(folder_.Get(), temporaryKind);
+    if (!temporary_) {
+        RaiseCannotCreate(name_, errno);
+    }
+    look_ = TFileLook::ForNewFile();
+}
 
+void TOutputFile::OpenExisting(bool byKernel, const struct stat& folderStatus,
+                               TTemporaryKind temporaryKind) {
+    // Opening for writing asks the permission that writing in place needs, so a file its
+    // owner made read-only is refused however it would be written. A FIFO's open waits for
+    // a reader, as the shell's does.
+    target_ =
+        OpenAt(folder_.Get(), leaf_.c_str(), O_WRONLY | O_NOCTTY | (byKernel ? 0 : O_NOFOLLOW));
     struct stat status;
-    if (::stat(target_.c_str(), &status) == 0) {
-        // Replacing goes through the folder, so it would also replace a file its owner made
-        // read-only; writing in place would not be allowed, and neither is this.
-        if (S_ISDIR(status.st_mode) ||
-            ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
-            RaiseCannotCreate(name_);
-        }
-        existing_ = status;
-    } else if (errno != ENOENT) {
-        RaiseCannotCreate(name_);
+    if (!target_ || ::fstat(target_.Get(), &status) != 0) {
+        RaiseCannotCreate(name_, errno);
     }
-
-    if (existing_ && !S_ISREG(existing_->st_mode)) {
+    if (!S_ISREG(status.st_mode)) {
         mode_ = TMode::Direct;
-        fd_ = OpenExisting(target_, O_TRUNC);
-        if (fd_ < 0) {
-            RaiseCannotCreate(name_);
+        return;
+    }
+    if (!byKernel && MayReplace(folderStatus, status)) {
+        temporary_ = TTemporaryFile::Create(folder_.Get(), temporaryKind);
+        if (temporary_ && (look_ = TFileLook::TakeOver(target_.Get(), status, temporary_->Fd()))) {
+            target_.Close();
+            return;
         }
-        return;
+        temporary_.reset();
     }
-    OpenReplacement(temporaryKind);
+    mode_ = TMode::InPlace;
+    temporary_ = CreateSpool();
+    if (!temporary_) {
+        RaiseCannotCreate(name_, errno);
+    }
 }
 
-void TOutputFile::OpenReplacement(TTemporaryKind temporaryKind) {
-    if (auto temporary = CreateTemporary(FolderOf(target_), BaseNameOf(target_), temporaryKind)) {
-        fd_ = temporary->Fd;
-        temporaryName_ = std::move(temporary->Name);
-        return;
-    }
-    // No new file fits in the folder, but an existing output may still take its new contents.
-    if (!existing_) {
-        RaiseCannotCreate(name_);
-    }
-    targetFd_ = OpenExisting(target_, 0);
-    if (targetFd_ < 0) {
-        RaiseCannotCreate(name_);
-    }
-    auto spool = CreateTemporary(SpoolFolder(), "kestrand", TTemporaryKind::Anonymous);
-    if (!spool) {
-        RaiseCannotCreate(name_);
-    }
-    if (!spool->Name.empty()) {
-        ::unlink(spool->Name.c_str());
-    }
-    mode_ = TMode::Spool;
-    fd_ = spool->Fd;
-}
-
-TOutputFile::~TOutputFile() {
-    if (!temporaryName_.empty()) {
-        ::unlink(temporaryName_.c_str());
-    }
-    if (ownsFd_ && fd_ >= 0) {
-        ::close(fd_);
-    }
-    if (targetFd_ >= 0) {
-        ::close(targetFd_);
-    }
+int TOutputFile::WriteFd() const {
+    return mode_ == TMode::Direct ? target_.Get() : temporary_->Fd();
 }
 
 void TOutputFile::Write(std::string_view bytes) {
-    if (!WriteAll(fd_, bytes.data(), bytes.size())) {
-        RaiseStreamWriteError();
+    if (!WriteAll(WriteFd(), bytes.data(), bytes.size())) {
+        RaiseStreamWriteError(errno);
     }
 }
 
 void TOutputFile::Commit() {
     switch (mode_) {
     case TMode::Direct:
-        if (ownsFd_ && ::close(std::exchange(fd_, -1)) != 0 && errno != EINTR) {
-            RaiseStreamWriteError();
+        if (const int failure = target_.Close()) {
+            RaiseStreamWriteError(failure);
         }
         break;
     case TMode::Replace:
         CommitReplacement();
         break;
-    case TMode::Spool:
-        CommitSpool();
+    case TMode::InPlace:
+        CommitInPlace();
         break;
     }
 }
 
 void TOutputFile::CommitReplacement() {
-    if (existing_) {
-        if (::fchmod(fd_, existing_->st_mode & 07777) != 0) {
-            RaiseCannotCreate(name_);
-        }
-        // Keeps the owner when someone else's file is replaced; only a privileged user can.
-        if (existing_->st_uid != ::geteuid() || existing_->st_gid != ::getegid()) {
-            [[maybe_unused]] const int ignored =
-                ::fchown(fd_, existing_->st_uid, existing_->st_gid);
-        }
+    const int fd = temporary_->Fd();
+    if (!look_->Finish(fd)) {
+        RaiseCannotCreate(name_, errno);
     }
-    if (::fsync(fd_) != 0) {
-        RaiseStreamWriteError();
+    if (::fsync(fd) != 0) {
+        RaiseStreamWriteError(errno);
     }
-    if (temporaryName_.empty()) {
-        auto linked = LinkTemporary(fd_, FolderOf(target_), BaseNameOf(target_));
-        if (!linked) {
-            RaiseCannotCreate(name_);
-        }
-        temporaryName_ = std::move(*linked);
+    if (!temporary_->RenameOver(leaf_)) {
+        RaiseCannotCreate(name_, errno);
     }
-    if (::close(std::exchange(fd_, -1)) != 0 && errno != EINTR) {
-        RaiseStreamWriteError();
+    temporary_.reset();
+    // The rename itself is made durable by syncing the folder; a folder we may not read
+    // cannot be synced, and a file system that cannot sync folders says EINVAL.
+    const TFileDescriptor folder = OpenAt(folder_.Get(), ".", O_RDONLY | O_DIRECTORY);
+    if (folder && ::fsync(folder.Get()) != 0 && errno != EINVAL) {
+        RaiseStreamWriteError(errno);
     }
-    if (::rename(temporaryName_.c_str(), target_.c_str()) != 0) {
-        RaiseCannotCreate(name_);
-    }
-    temporaryName_.clear();
 }
 
-void TOutputFile::CommitSpool() {
-    if (::ftruncate(targetFd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) {
-        RaiseStreamWriteError();
+void TOutputFile::CommitInPlace() {
+    const int spool = temporary_->Fd();
+    const int target = target_.Get();
+    struct stat spooled;
+    if (::fstat(spool, &spooled) != 0) {
+        RaiseStreamWriteError(errno);
     }
-    const auto buffer = std::make_unique<char[]>(kCopyBufferSize);
-    for (;;) {
-        const ssize_t got = ::read(fd_, buffer.get(), kCopyBufferSize);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0 || !WriteAll(targetFd_, buffer.get(), got)) {
-            RaiseStreamWriteError();
-        }
-        if (got == 0) {
-            break;
-        }
+    const off_t size = spooled.st_size;
+    // Two runs into the same file take turns, so their bytes never mix.
+    if (RetryInterrupted([&] { return ::flock(target, LOCK_EX); }) != 0) {
+        RaiseStreamWriteError(errno);
     }
-    if (::fsync(targetFd_) != 0 || ::close(std::exchange(targetFd_, -1)) != 0) {
-        RaiseStreamWriteError();
+    // A full disk fails here, before the first byte is overwritten. Where the file system
+    // cannot reserve space, the overwrite goes ahead unreserved.
+    if (size > 0 &&
+        RetryInterrupted([&] { return ::fallocate(target, FALLOC_FL_KEEP_SIZE, 0, size); }) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS) {
+        RaiseStreamWriteError(errno);
+    }
+    if (!CopyAll(spool, target, size) ||
+        RetryInterrupted([&] { return ::ftruncate(target, size); }) != 0 || ::fsync(target) != 0) {
+        RaiseStreamWriteError(errno);
+    }
+    if (const int failure = target_.Close()) {
+        RaiseStreamWriteError(failure);
     }
 }
 

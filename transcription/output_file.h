@@ -1,23 +1,32 @@
 #pragma once
 
 #include "transcription/byte_sink.h"
+#include "transcription/file_attributes.h"
+#include "transcription/file_descriptor.h"
 #include "transcription/temporary_file.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
 
 namespace kestrand {
 
-// The output of a conversion. Bytes are written into a temporary file beside the output, which
-// replaces the output only on Commit, after an fsync: until then an earlier output stays as it
-// was, and on failure the temporary is gone. A symlink is followed, so its target is replaced
-// and the link stays; an existing output keeps its permission bits.
+// The output of a conversion. Its name is looked up once, when it is opened (see
+// LocateOutput), so "Cannot create file" comes before the input is read; nothing renamed in
+// the path afterwards can redirect the output. Then, as careful editors do:
 //
-// Outputs that cannot be replaced are written in place: standard output and existing
-// non-regular files (devices, FIFOs) directly; an existing regular file in a folder that takes
-// no new file is spooled to the temporary folder and copied over on Commit.
+// - A new file, or an existing one whose replacement can look the same (one link, owner,
+//   group, extended attributes and ACL carried over, a folder that lets us rename over it),
+//   is written to a temporary file beside it, readable by its owner alone, which is given
+//   the file's permission bits, synced and renamed over it on Commit; the folder is synced
+//   after. Until then an earlier output stays as it was; on failure the temporary is gone.
+// - Any other existing file is written in place: the new contents are spooled to the
+//   temporary folder first; on Commit, under an exclusive lock on the output, their space
+//   is reserved before the first byte is overwritten, then the file is overwritten, cut to
+//   the new length and synced. A failure before the overwrite leaves it byte-identical.
+// - Outputs that are not regular files (devices, FIFOs, what /dev/stdout leads to) and
+//   standard output are written directly.
 //
 // Failures are raised as TFileError: "Cannot create file NAME" when the output cannot be
 // created or put in place, "Stream write error" when writing or syncing fails.
@@ -29,27 +38,29 @@ public:
 
     TOutputFile(const TOutputFile&) = delete;
     TOutputFile& operator=(const TOutputFile&) = delete;
-    ~TOutputFile();
+    ~TOutputFile() = default;
 
     void Write(std::string_view bytes) override;
     void Commit();
 
 private:
-    enum class TMode { Direct, Replace, Spool };
+    enum class TMode { Direct, Replace, InPlace };
 
-    TOutputFile(std::string name, TMode mode, int fd, bool ownsFd);
-    void OpenReplacement(TTemporaryKind temporaryKind);
+    TOutputFile(std::string name, TFileDescriptor direct);
+    void OpenExisting(bool byKernel, const struct stat& folderStatus, TTemporaryKind temporaryKind);
+    int WriteFd() const;
     void CommitReplacement();
-    void CommitSpool();
+    void CommitInPlace();
 
-    std::string name_;   // as typed, for failure texts
-    std::string target_; // the file that receives the bytes, symlinks followed
+    std::string name_; // as typed, for failure texts
     TMode mode_;
-    int fd_; // where Write goes
-    bool ownsFd_;
-    int targetFd_ = -1;         // Spool: the existing output, rewritten on Commit
-    std::string temporaryName_; // Replace: the temporary's name once it has one
-    std::optional<struct stat> existing_;
+    TFileDescriptor folder_; // the output's folder
+    std::string leaf_;       // the output's name in it
+    // Direct: where Write goes; InPlace: the file that Commit overwrites.
+    TFileDescriptor target_;
+    // Replace: the new file; InPlace: the spool. Declared after folder_, which it uses.
+    std::unique_ptr<TTemporaryFile> temporary_;
+    std::optional<TFileLook> look_; // Replace: what the new file is given on Commit
 };
 
 } // namespace kestrand

@@ -1,5 +1,7 @@
 #include "transcription/read_ahead.h"
 
+#include <csignal>
+#include <pthread.h>
 #include <utility>
 
 namespace kestrand {
@@ -9,7 +11,19 @@ TReadAhead::TReadAhead(TFill fill, std::size_t chunkSize)
     for (TSlot& slot : slots_) {
         slot.Bytes = std::make_unique_for_overwrite<char[]>(chunkSize_);
     }
-    reader_ = std::thread(&TReadAhead::ReadAll, this);
+    // The reader is born with every signal blocked, so that signal handlers run on the
+    // threads that expect them.
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_BLOCK, &all, &previous);
+    try {
+        reader_ = std::thread(&TReadAhead::ReadAll, this);
+    } catch (...) {
+        ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        throw;
+    }
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 TReadAhead::~TReadAhead() {

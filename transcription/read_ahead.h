@@ -23,6 +23,7 @@ public:
     // failure is thrown.
     using TFill = std::function<std::size_t(char* buffer, std::size_t size)>;
 
+    // Throws std::system_error when no thread can be started.
     TReadAhead(TFill fill, std::size_t chunkSize);
     TReadAhead(const TReadAhead&) = delete;
     TReadAhead& operator=(const TReadAhead&) = delete;

@@ -1,5 +1,7 @@
 #include "transcription/temporary_file.h"
 
+#include "transcription/termination_cleanup.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <random>
@@ -11,65 +13,96 @@ namespace kestrand {
 namespace {
 
 constexpr int kNameAttempts = 100;
+constexpr mode_t kOwnerOnly = 0600;
 
-std::string RandomSuffix() {
+std::string RandomName() {
     static constexpr char kAlphabet[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     static std::mt19937 generator{std::random_device{}()};
     std::uniform_int_distribution<std::size_t> pick(0, sizeof kAlphabet - 2);
-    std::string suffix(8, ' ');
-    for (char& c : suffix) {
-        c = kAlphabet[pick(generator)];
+    std::string name = ".kestrand-";
+    for (int i = 0; i < 10; ++i) {
+        name += kAlphabet[pick(generator)];
     }
-    return suffix;
-}
-
-// Tries `create` on fresh hidden names until one does not exist yet.
-template <typename Create>
-std::optional<std::string> WithUniqueName(const std::string& folder, const std::string& baseName,
-                                          Create create) {
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        std::string name = folder + "/." + baseName + "." + RandomSuffix();
-        if (create(name)) {
-            return name;
-        }
-        if (errno != EEXIST) {
-            return std::nullopt;
-        }
-    }
-    return std::nullopt;
+    return name;
 }
 
 } // namespace
 
-std::optional<TTemporaryFile> CreateTemporary(const std::string& folder,
-                                              const std::string& baseName, TTemporaryKind kind) {
-    constexpr mode_t kNewFileMode = 0666; // less the umask, as for any new file
+std::unique_ptr<TTemporaryFile> TTemporaryFile::Create(int folder, TTemporaryKind kind) {
     if (kind == TTemporaryKind::Anonymous) {
-        const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, kNewFileMode);
-        if (fd >= 0) {
-            return TTemporaryFile{fd, {}};
+        if (TFileDescriptor fd = OpenAt(folder, ".", O_TMPFILE | O_RDWR, kOwnerOnly)) {
+            return std::unique_ptr<TTemporaryFile>(new TTemporaryFile(std::move(fd), folder));
         }
     }
-    int fd = -1;
-    auto name = WithUniqueName(folder, baseName, [&](const std::string& candidate) {
-        fd = ::open(candidate.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW,
-                    kNewFileMode);
-        return fd >= 0;
-    });
-    if (!name) {
-        return std::nullopt;
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        const std::string name = RandomName();
+        // The file and its registration come into being together, whatever signal arrives.
+        const TTerminationDeferred deferred;
+        TFileDescriptor fd =
+            OpenAt(folder, name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW, kOwnerOnly);
+        if (fd) {
+            std::unique_ptr<TTemporaryFile> file(new TTemporaryFile(std::move(fd), folder));
+            file->name_ = name;
+            file->registration_ = RegisterForRemoval(folder, name.c_str());
+            return file;
+        }
+        if (errno != EEXIST) {
+            return nullptr;
+        }
     }
-    return TTemporaryFile{fd, std::move(*name)};
+    return nullptr;
 }
 
-std::optional<std::string> LinkTemporary(int fd, const std::string& folder,
-                                         const std::string& baseName) {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    return WithUniqueName(folder, baseName, [&](const std::string& candidate) {
-        return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) ==
-               0;
-    });
+TTemporaryFile::~TTemporaryFile() {
+    DropName();
+}
+
+void TTemporaryFile::DropName() {
+    if (name_.empty()) {
+        return;
+    }
+    const TTerminationDeferred deferred;
+    ::unlinkat(folder_, name_.c_str(), 0);
+    Forget();
+}
+
+void TTemporaryFile::Forget() {
+    Unregister(registration_);
+    registration_ = -1;
+    name_.clear();
+}
+
+// An anonymous file gets a name through linkat; a privileged caller may link its descriptor
+// directly, everyone else through /proc.
+bool TTemporaryFile::Name() {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_.Get());
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        const std::string name = RandomName();
+        const TTerminationDeferred deferred;
+        if (::linkat(fd_.Get(), "", folder_, name.c_str(), AT_EMPTY_PATH) == 0 ||
+            ::linkat(AT_FDCWD, self.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            name_ = name;
+            registration_ = RegisterForRemoval(folder_, name.c_str());
+            return true;
+        }
+        if (errno != EEXIST) {
+            return false;
+        }
+    }
+    return false;
+}
+
+bool TTemporaryFile::RenameOver(const std::string& leaf) {
+    if (name_.empty() && !Name()) {
+        return false;
+    }
+    const TTerminationDeferred deferred;
+    if (::renameat(folder_, name_.c_str(), folder_, leaf.c_str()) != 0) {
+        return false;
+    }
+    Forget();
+    return true;
 }
 
 } // namespace kestrand

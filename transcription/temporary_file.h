@@ -1,31 +1,51 @@
 #pragma once
 
-#include <optional>
+#include "transcription/file_descriptor.h"
+
+#include <memory>
 #include <string>
 
 namespace kestrand {
 
 enum class TTemporaryKind {
-    // O_TMPFILE: has no name until it is linked, so a crash leaves nothing behind. Falls back
-    // to Named where the file system does not support it.
+    // O_TMPFILE (Linux): has no name until it is put in place, so even SIGKILL leaves nothing
+    // behind. Falls back to Named where the file system does not support it.
     Anonymous,
-    // A hidden, uniquely named file, created exclusively; its owner removes it on failure.
+    // A hidden, uniquely named file, created exclusively; removed when its owner lets it go
+    // and, once the handlers are installed, by a termination signal.
     Named,
 };
 
-struct TTemporaryFile {
-    int Fd;
-    std::string Name; // empty while anonymous
+// A new, empty file for reading and writing in a folder, readable by its owner alone (mode
+// 0600) until someone changes that. Its name, if it has one, is short and fixed in length,
+// so it fits beside any name the folder takes.
+class TTemporaryFile {
+public:
+    // In the folder open as `folder`, which must stay open as long as the file is named.
+    // Nothing, with errno set, when the folder takes no new file.
+    static std::unique_ptr<TTemporaryFile> Create(int folder, TTemporaryKind kind);
+
+    TTemporaryFile(const TTemporaryFile&) = delete;
+    TTemporaryFile& operator=(const TTemporaryFile&) = delete;
+    // Removes the file's name unless it was put in place.
+    ~TTemporaryFile();
+
+    int Fd() const { return fd_.Get(); }
+    // Names the file if it has no name yet and renames it over `leaf` in its folder. False,
+    // with errno set, on failure.
+    bool RenameOver(const std::string& leaf);
+    // Leaves the file without any name, reachable through its descriptor alone.
+    void DropName();
+
+private:
+    TTemporaryFile(TFileDescriptor fd, int folder) : fd_(std::move(fd)), folder_(folder) {}
+    bool Name();
+    void Forget();
+
+    TFileDescriptor fd_;
+    int folder_;
+    std::string name_; // empty while the file has no name of ours
+    int registration_ = -1;
 };
-
-// A new, empty, writable file in `folder`, named after `baseName` when it needs a name. On
-// failure returns nothing and leaves errno set.
-std::optional<TTemporaryFile> CreateTemporary(const std::string& folder,
-                                              const std::string& baseName, TTemporaryKind kind);
-
-// Gives an anonymous temporary a unique hidden name in `folder`, so it can be renamed into
-// place. On failure returns nothing and leaves errno set.
-std::optional<std::string> LinkTemporary(int fd, const std::string& folder,
-                                         const std::string& baseName);
 
 } // namespace kestrand

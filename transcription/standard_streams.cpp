@@ -1,0 +1,48 @@
+#include "transcription/standard_streams.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace kestrand {
+
+namespace {
+
+constexpr int kFirstOwnDescriptor = 3;
+
+TFileDescriptor Duplicate(int stream, int refusedAccess) {
+    const int flags = ::fcntl(stream, F_GETFL);
+    if (flags < 0 || (flags & O_ACCMODE) == refusedAccess) {
+        errno = EBADF;
+        return {};
+    }
+    return TFileDescriptor(::fcntl(stream, F_DUPFD_CLOEXEC, kFirstOwnDescriptor));
+}
+
+} // namespace
+
+void GuardStandardDescriptors() {
+    for (int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(stream, F_GETFD) >= 0 || errno != EBADF) {
+            continue;
+        }
+        const int placeholder =
+            ::open("/dev/null", (stream == STDIN_FILENO ? O_WRONLY : O_RDONLY) | O_NOCTTY);
+        // open returns the lowest free descriptor, which is this one; if even /dev/null is
+        // missing, the next run of the loop cannot be helped either.
+        if (placeholder >= 0 && placeholder != stream) {
+            ::close(placeholder);
+            return;
+        }
+    }
+}
+
+TFileDescriptor DuplicateStandardInput() {
+    return Duplicate(STDIN_FILENO, O_WRONLY);
+}
+
+TFileDescriptor DuplicateStandardOutput() {
+    return Duplicate(STDOUT_FILENO, O_RDONLY);
+}
+
+} // namespace kestrand
