@@ -38,10 +38,11 @@ TInputFile TInputFile::StandardInput() {
 }
 
 TInputFile::TInputFile(TFileDescriptor fd) : fd_(std::move(fd)) {
-    if (::fstat(fd_.Get(), &status_) != 0) {
+    struct stat status;
+    if (::fstat(fd_.Get(), &status) != 0) {
         RaiseInputError(errno);
     }
-    if (S_ISREG(status_.st_mode)) {
+    if (S_ISREG(status.st_mode)) {
         try {
             readAhead_ = std::make_unique<TReadAhead>(
                 [this](char* buffer, std::size_t size) { return ReadInto(buffer, size); },

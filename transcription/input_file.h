@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
 
 namespace kestrand {
 
@@ -32,15 +31,11 @@ public:
     std::string_view Read();
     void Close();
 
-    // The input's identity, for telling whether an output is the same file.
-    const struct stat& Status() const { return status_; }
-
 private:
     explicit TInputFile(TFileDescriptor fd);
     std::size_t ReadInto(char* buffer, std::size_t size);
 
     TFileDescriptor fd_;
-    struct stat status_;
     // Exactly one of the two is set: how this input is read.
     std::unique_ptr<TReadAhead> readAhead_;
     std::unique_ptr<char[]> buffer_;
