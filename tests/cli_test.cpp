@@ -88,17 +88,17 @@ const std::vector<TCliCase> kCliCases = {
      "kestrand-cli: Stream write error: No space left on device.\n"},
 };
 
-class CliTest : public ::testing::TestWithParam<TCliCase> {};
+const std::string kInput("x\0", 2);
 
-TEST_P(CliTest, ExitsWithItsCodeAndSaysExactlyWhatItShould) {
-    const TCliCase& c = GetParam();
+// Runs `command` in a scratch folder holding in.txt and out.txt and checks what it did:
+// exit code, both streams, the output file, and the input, which is never changed.
+void ExpectOutcome(const std::vector<std::string>& command, const std::string& input,
+                   const TCliCase& c) {
     TScratchFolder scratch;
-    WriteFile("in.txt", std::string("x\0", 2));
+    WriteFile("in.txt", kInput);
     WriteFile("out.txt", kEarlierOutput);
 
-    std::vector<std::string> command{kCli};
-    command.insert(command.end(), c.Arguments.begin(), c.Arguments.end());
-    const TProcessResult result = RunProcess(command, c.Input);
+    const TProcessResult result = RunProcess(command, input);
 
     EXPECT_EQ(result.ExitCode, c.ExitCode);
     EXPECT_EQ(result.Out, c.Out);
@@ -107,9 +107,67 @@ TEST_P(CliTest, ExitsWithItsCodeAndSaysExactlyWhatItShould) {
         EXPECT_EQ(result.Err, "");
     }
     EXPECT_EQ(ReadFile("out.txt"), c.OutputFileAfter);
+    EXPECT_EQ(ReadFile("in.txt"), kInput);
+    EXPECT_EQ(ListFolder("."), (std::vector<std::string>{"in.txt", "out.txt"}));
+}
+
+class CliTest : public ::testing::TestWithParam<TCliCase> {};
+
+TEST_P(CliTest, ExitsWithItsCodeAndSaysExactlyWhatItShould) {
+    std::vector<std::string> command{kCli};
+    command.insert(command.end(), GetParam().Arguments.begin(), GetParam().Arguments.end());
+    ExpectOutcome(command, GetParam().Input, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CliTest, ::testing::ValuesIn(kCliCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Cases that need the shell: closed streams, process substitution, redirections. The
+// program is "$0"; Arguments holds the one command line.
+const std::vector<TCliCase> kShellCases = {
+    {"ClosedStandardInput",
+     {R"("$0" - out.txt <&-)"},
+     "",
+     2,
+     "",
+     "kestrand-cli: I/O error 9: Bad file descriptor.\n"},
+    {"ClosedStandardOutput",
+     {R"("$0" in.txt - >&-)"},
+     "",
+     2,
+     "",
+     "kestrand-cli: Stream write error: Bad file descriptor.\n"},
+    {"ProcessSubstitutionAsInput",
+     {R"("$0" <(printf 'a\tb\n') out.txt)"},
+     "",
+     0,
+     "",
+     "",
+     "a<#9#>b\r\n"},
+    {"DevStdoutIntoAPipe", {R"("$0" in.txt /dev/stdout | cat)"}, "", 0, "x<#0#>\r\n", ""},
+    {"DevFdIntoAPipe", {R"("$0" in.txt /dev/fd/3 3>&1 | cat)"}, "", 0, "x<#0#>\r\n", ""},
+    {"ProcessSubstitutionAsOutput", {R"("$0" in.txt >(cat); wait $!)"}, "", 0, "x<#0#>\r\n", ""},
+    {"AppendedToItsOwnInput",
+     {R"("$0" in.txt - >> in.txt)"},
+     "",
+     1,
+     "",
+     "kestrand-cli: Input file name and output file name must not be identical.\n"},
+    {"HelpIntoAFullDevice",
+     {R"("$0" --help > /dev/full)"},
+     "",
+     2,
+     "",
+     "kestrand-cli: Stream write error: No space left on device.\n"},
+};
+
+class CliShellTest : public ::testing::TestWithParam<TCliCase> {};
+
+TEST_P(CliShellTest, ExitsWithItsCodeAndSaysExactlyWhatItShould) {
+    ExpectOutcome({"bash", "-c", GetParam().Arguments.at(0), kCli}, GetParam().Input, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CliShellTest, ::testing::ValuesIn(kShellCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(CliHelpTest, ShowsUsageAndTheExitCodes) {
@@ -196,6 +254,44 @@ TEST_F(UnprivilegedCliTest, WritableOutputInALockedFolderIsRewrittenInPlace) {
     EXPECT_EQ(created.ExitCode, 2);
     EXPECT_EQ(created.Err, "kestrand-cli: Cannot create file new.txt: Permission denied.\n");
     EXPECT_EQ(ListFolder("."), (std::vector<std::string>{"in.txt", "out.txt"}));
+}
+
+TEST_F(UnprivilegedCliTest, AnotherUsersGroupWritableFileStaysTheirs) {
+    constexpr uid_t kDaemon = 1;
+    WriteFile("in.txt", "a\tb\n");
+    WriteFile("out.txt", kEarlierOutput);
+    ::chown(".", kNobody, kNobody);
+    ::chown("out.txt", kDaemon, kNobody);
+    ::chmod("out.txt", 0664);
+
+    const TProcessResult result = AsNobody({kCli, "in.txt", "out.txt"});
+
+    EXPECT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_EQ(ReadFile("out.txt"), "a<#9#>b\r\n");
+    struct stat status {};
+    ::stat("out.txt", &status);
+    EXPECT_EQ(status.st_uid, kDaemon);
+    EXPECT_EQ(status.st_mode & 07777, 0664u);
+    EXPECT_EQ(ListFolder("."), (std::vector<std::string>{"in.txt", "out.txt"}));
+}
+
+TEST_F(UnprivilegedCliTest, AnotherUsersFileInAStickyFolderIsRefusedBeforeReading) {
+    constexpr uid_t kDaemon = 1;
+    fs::create_directory("sticky");
+    ::chmod("sticky", 01777);
+    WriteFile("sticky/theirs.txt", kEarlierOutput);
+    ::chown("sticky/theirs.txt", kDaemon, kDaemon);
+    ::chmod("sticky/theirs.txt", 0666);
+
+    // An input without end: only a refusal made before reading lets the program stop.
+    const TProcessResult result =
+        AsNobody({"timeout", "10", kCli, "/dev/zero", "sticky/theirs.txt"});
+
+    EXPECT_EQ(result.ExitCode, 2);
+    EXPECT_EQ(result.Err,
+              "kestrand-cli: Cannot create file sticky/theirs.txt: Permission denied.\n");
+    EXPECT_EQ(ReadFile("sticky/theirs.txt"), kEarlierOutput);
+    EXPECT_EQ(ListFolder("sticky"), std::vector<std::string>{"theirs.txt"});
 }
 
 } // namespace

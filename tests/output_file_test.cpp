@@ -142,14 +142,21 @@ TEST(DiskFullTest, LeavesTheEarlierOutputAndNoTemporary) {
     }
     WriteFile("big.txt", std::string(1 << 20, '\t'));
     WriteFile("small/out.txt", kEarlierOutput);
+    // A second name makes the output be written in place, after spooling elsewhere.
+    WriteFile("small/linked.txt", kEarlierOutput);
+    fs::create_hard_link("small/linked.txt", "small/other-name.txt");
 
     EXPECT_EQ(FailureOf({"big.txt", "small/out.txt", "<#", "#>"}), "Stream write error");
+    EXPECT_EQ(FailureOf({"big.txt", "small/linked.txt", "<#", "#>"}), "Stream write error");
     {
         TOutputFile named("small/out.txt", TTemporaryKind::Named);
         EXPECT_THROW(named.Write(std::string(1 << 20, 'x')), TFileError);
     }
-    EXPECT_EQ(ReadFile("small/out.txt"), kEarlierOutput);
-    EXPECT_EQ(ListFolder("small"), std::vector<std::string>{"out.txt"});
+    for (const char* name : {"small/out.txt", "small/linked.txt"}) {
+        EXPECT_EQ(ReadFile(name), kEarlierOutput) << name;
+    }
+    EXPECT_EQ(ListFolder("small"),
+              (std::vector<std::string>{"linked.txt", "other-name.txt", "out.txt"}));
     ::umount2("small", MNT_DETACH);
 }
 
