@@ -183,6 +183,7 @@ TEST(CliHelpTest, ShowsUsageAndTheExitCodes) {
 class UnprivilegedCliTest : public ::testing::Test {
 protected:
     static constexpr uid_t kNobody = 65534;
+    static constexpr uid_t kDaemon = 1;
 
     void SetUp() override {
         if (::geteuid() != 0 || RunProcess({"setpriv", "--version"}).ExitCode != 0) {
@@ -257,7 +258,6 @@ TEST_F(UnprivilegedCliTest, WritableOutputInALockedFolderIsRewrittenInPlace) {
 }
 
 TEST_F(UnprivilegedCliTest, AnotherUsersGroupWritableFileStaysTheirs) {
-    constexpr uid_t kDaemon = 1;
     WriteFile("in.txt", "a\tb\n");
     WriteFile("out.txt", kEarlierOutput);
     ::chown(".", kNobody, kNobody);
@@ -276,7 +276,6 @@ TEST_F(UnprivilegedCliTest, AnotherUsersGroupWritableFileStaysTheirs) {
 }
 
 TEST_F(UnprivilegedCliTest, AnotherUsersFileInAStickyFolderIsRefusedBeforeReading) {
-    constexpr uid_t kDaemon = 1;
     fs::create_directory("sticky");
     ::chmod("sticky", 01777);
     WriteFile("sticky/theirs.txt", kEarlierOutput);
