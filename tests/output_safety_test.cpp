@@ -6,11 +6,14 @@
 #include "transcription/output_file.h"
 #include "transcription/termination_cleanup.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -213,6 +216,28 @@ TEST(OutputInPlaceTest, EveryNameOfAHardLinkedOutputShowsTheNewContents) {
     EXPECT_EQ(ReadFile("out.txt"), kSampleConverted);
     EXPECT_EQ(ReadFile("other-name.txt"), kSampleConverted);
     EXPECT_EQ(fs::hard_link_count("out.txt"), 2u);
+}
+
+TEST(OutputInPlaceTest, WaitsForTheLockOfAnotherWriterBeforeOverwriting) {
+    TScratchFolder scratch;
+    WriteFile("a.txt", kSampleInput);
+    WriteFile("out.txt", kEarlierOutput);
+    fs::create_hard_link("out.txt", "other-name.txt");
+    const int held = ::open("out.txt", O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    std::atomic<bool> finished = false;
+    std::jthread run([&finished] {
+        RunConversion({"a.txt", "out.txt", "<#", "#>"});
+        finished = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(finished) << "overwrote a file another writer holds locked";
+    EXPECT_EQ(ReadFile("out.txt"), kEarlierOutput);
+
+    ::close(held);
+    run.join();
+    EXPECT_EQ(ReadFile("out.txt"), kSampleConverted);
 }
 
 TEST(OutputInPlaceTest, TwoRunsAtOnceNeverMix) {

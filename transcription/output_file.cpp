@@ -25,17 +25,23 @@ bool MayReplace(const struct stat& folder, const struct stat& file) {
            (!sticky || caller == 0 || file.st_uid == caller || folder.st_uid == caller);
 }
 
-// A nameless file in the temporary folder, for the new contents of a file written in place.
+// A nameless file in the temporary folder ($TMPDIR, or /tmp when that is unset or unusable),
+// for the new contents of a file written in place.
 std::unique_ptr<TTemporaryFile> CreateSpool() {
-    const char* folderName = std::getenv("TMPDIR");
-    const TFileDescriptor folder =
-        OpenAt(AT_FDCWD, folderName != nullptr && *folderName != '\0' ? folderName : "/tmp",
-               O_PATH | O_DIRECTORY);
-    auto spool = folder ? TTemporaryFile::Create(folder.Get(), TTemporaryKind::Anonymous) : nullptr;
-    if (spool) {
-        spool->DropName();
+    const char* const candidates[] = {std::getenv("TMPDIR"), "/tmp"};
+    for (const char* folderName : candidates) {
+        if (folderName == nullptr || *folderName == '\0') {
+            continue;
+        }
+        const TFileDescriptor folder = OpenAt(AT_FDCWD, folderName, O_PATH | O_DIRECTORY);
+        auto spool =
+            folder ? TTemporaryFile::Create(folder.Get(), TTemporaryKind::Anonymous) : nullptr;
+        if (spool) {
+            spool->DropName();
+            return spool;
+        }
     }
-    return spool;
+    return nullptr;
 }
 
 template <typename Call> int RetryInterrupted(Call call) {
@@ -97,18 +103,20 @@ void TOutputFile::OpenExisting(bool byKernel, const struct stat& folderStatus,
                                TTemporaryKind temporaryKind) {
     // Opening for writing asks the permission that writing in place needs, so a file its
     // owner made read-only is refused however it would be written. A FIFO's open waits for
-    // a reader, as the shell's does.
-    target_ =
-        OpenAt(folder_.Get(), leaf_.c_str(), O_WRONLY | O_NOCTTY | (byKernel ? 0 : O_NOFOLLOW));
+    // a reader, as the shell's does. What /dev/stdout or /dev/fd/N leads to is a stream the
+    // caller opened, so it is added to as that stream would be: after what `>` left (nothing)
+    // or what `>>` kept.
+    target_ = OpenAt(folder_.Get(), leaf_.c_str(),
+                     O_WRONLY | O_NOCTTY | (byKernel ? O_APPEND : O_NOFOLLOW));
     struct stat status;
     if (!target_ || ::fstat(target_.Get(), &status) != 0) {
         RaiseCannotCreate(name_, errno);
     }
-    if (!S_ISREG(status.st_mode)) {
+    if (byKernel || !S_ISREG(status.st_mode)) {
         mode_ = TMode::Direct;
         return;
     }
-    if (!byKernel && MayReplace(folderStatus, status)) {
+    if (MayReplace(folderStatus, status)) {
         temporary_ = TTemporaryFile::Create(folder_.Get(), temporaryKind);
         if (temporary_ && (look_ = TFileLook::TakeOver(target_.Get(), status, temporary_->Fd()))) {
             target_.Close();

@@ -25,8 +25,9 @@ namespace kestrand {
 //   temporary folder first; on Commit, under an exclusive lock on the output, their space
 //   is reserved before the first byte is overwritten, then the file is overwritten, cut to
 //   the new length and synced. A failure before the overwrite leaves it byte-identical.
-// - Outputs that are not regular files (devices, FIFOs, what /dev/stdout leads to) and
-//   standard output are written directly.
+// - Outputs that are not regular files (devices, FIFOs) and standard output are written
+//   directly; what /dev/stdout or /dev/fd/N leads to is added to, as the caller's stream
+//   would be.
 //
 // Failures are raised as TFileError: "Cannot create file NAME" when the output cannot be
 // created or put in place, "Stream write error" when writing or syncing fails.
