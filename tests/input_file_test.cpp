@@ -1,12 +1,16 @@
 #include "reference_transcription.h"
 #include "scratch_folder.h"
 #include "transcription/conversion_request.h"
+#include "transcription/file_error.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace kestrand::testing {
 namespace {
@@ -74,6 +78,72 @@ TEST_P(OddInputTest, IsReadToItsRealEnd) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, OddInputTest, ::testing::ValuesIn(kOddInputCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+const std::string kEarlierOutput = "the earlier output\n";
+
+// How a conversion run on another thread ended: "cancelled", "Done." or a failure's text.
+std::future<std::string> ConvertInBackground(const std::string& input,
+                                             TConversionMonitor& monitor) {
+    return std::async(std::launch::async, [input, &monitor]() -> std::string {
+        try {
+            return RunConversion({input, "out.txt", "<#", "#>"}, {}, &monitor).Text;
+        } catch (const TConversionCancelled&) {
+            return "cancelled";
+        } catch (const TFileError& failure) {
+            return failure.what();
+        }
+    });
+}
+
+class CancelTest : public ::testing::TestWithParam<bool> {};
+
+// The input waits in both cases: for a writer that never comes, or for more from one that
+// has written a little and keeps the FIFO open.
+TEST_P(CancelTest, ReachesAnInputThatWaitsAndLeavesTheEarlierOutput) {
+    const bool writerPresent = GetParam();
+    TScratchFolder scratch;
+    WriteFile("out.txt", kEarlierOutput);
+    ASSERT_EQ(::mkfifo("fifo", 0600), 0);
+    TFileDescriptor writer;
+    if (writerPresent) {
+        writer = TFileDescriptor(::open("fifo", O_RDWR | O_CLOEXEC));
+        ASSERT_TRUE(writer);
+        ASSERT_EQ(::write(writer.Get(), "some\tbytes\n", 11), 11);
+    }
+    TConversionMonitor monitor;
+    auto run = ConvertInBackground("fifo", monitor);
+    if (writerPresent) {
+        while (monitor.BytesRead() < 11) {
+            std::this_thread::yield();
+        }
+    }
+    EXPECT_EQ(run.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+
+    monitor.Cancel();
+
+    ASSERT_EQ(run.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(run.get(), "cancelled");
+    EXPECT_EQ(ReadFile("out.txt"), kEarlierOutput);
+    EXPECT_EQ(ListFolder("."), (std::vector<std::string>{"fifo", "out.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, CancelTest, ::testing::Bool(), [](const auto& info) {
+    return info.param ? "WriterPresent" : "NoWriterYet";
+});
+
+TEST(ProgressTest, CountsTheBytesReadAndKnowsARegularFilesSize) {
+    TScratchFolder scratch;
+    WriteFile("in.txt", std::string(3 << 20, 'x'));
+    TConversionMonitor monitor;
+    EXPECT_EQ(ConvertInBackground("in.txt", monitor).get(), "Done.");
+    EXPECT_EQ(monitor.BytesRead(), 3u << 20);
+    EXPECT_EQ(monitor.Total(), std::optional<std::uint64_t>(3 << 20));
+
+    TConversionMonitor pipeMonitor;
+    EXPECT_EQ(ConvertInBackground("/proc/version", pipeMonitor).get(), "Done.");
+    EXPECT_EQ(pipeMonitor.BytesRead(), ReadFile("/proc/version").size());
+    EXPECT_EQ(pipeMonitor.Total(), std::nullopt) << "a size of 0 says nothing";
+}
 
 } // namespace
 } // namespace kestrand::testing

@@ -63,15 +63,20 @@ std::optional<TNotice> FirstProblem(const TConversionRequest& request, TStandard
 
 } // namespace
 
-TNotice RunConversion(const TConversionRequest& request, TStandardStreams streams) {
+TNotice RunConversion(const TConversionRequest& request, TStandardStreams streams,
+                      TConversionMonitor* monitor) {
     if (auto problem = FirstProblem(request, streams)) {
         return *problem;
     }
-    TInputFile input = streams.Input ? TInputFile::StandardInput() : TInputFile(request.InputName);
+    TInputFile input =
+        streams.Input ? TInputFile::StandardInput(monitor) : TInputFile(request.InputName, monitor);
     TOutputFile output =
         streams.Output ? TOutputFile::StandardOutput() : TOutputFile(request.OutputName);
     Transcribe(input, request.Before, request.After, output);
     input.Close();
+    if (monitor != nullptr) {
+        monitor->CheckCancelled(); // the last moment the earlier output is still whole
+    }
     output.Commit();
     return {TNoticeKind::Information, "Done.", TField::None};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "transcription/conversion_monitor.h"
+
 #include <string>
 
 namespace kestrand {
@@ -35,7 +37,9 @@ struct TNotice {
 
 // Checks the request and, when nothing is wrong, converts the input into the output. A problem
 // with the request comes back as a notice before any file is touched; a failure of the files
-// themselves is raised as TFileError.
-TNotice RunConversion(const TConversionRequest& request, TStandardStreams streams = {});
+// themselves is raised as TFileError. With a monitor, another thread can follow the conversion
+// and cancel it (TConversionCancelled).
+TNotice RunConversion(const TConversionRequest& request, TStandardStreams streams = {},
+                      TConversionMonitor* monitor = nullptr);
 
 } // namespace kestrand

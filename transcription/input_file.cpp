@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <utility>
@@ -13,8 +14,9 @@ namespace kestrand {
 
 namespace {
 
+// Without O_NONBLOCK, opening a FIFO would wait for a writer where no cancel can reach it.
 TFileDescriptor OpenForReading(const std::string& name) {
-    TFileDescriptor fd = OpenAt(AT_FDCWD, name.c_str(), O_RDONLY | O_NOCTTY);
+    TFileDescriptor fd = OpenAt(AT_FDCWD, name.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
     if (!fd) {
         RaiseInputError(errno);
     }
@@ -31,18 +33,23 @@ TFileDescriptor StandardInputForReading() {
 
 } // namespace
 
-TInputFile::TInputFile(const std::string& name) : TInputFile(OpenForReading(name)) {}
+TInputFile::TInputFile(const std::string& name, TConversionMonitor* monitor)
+    : TInputFile(OpenForReading(name), monitor) {}
 
-TInputFile TInputFile::StandardInput() {
-    return TInputFile(StandardInputForReading());
+TInputFile TInputFile::StandardInput(TConversionMonitor* monitor) {
+    return TInputFile(StandardInputForReading(), monitor);
 }
 
-TInputFile::TInputFile(TFileDescriptor fd) : fd_(std::move(fd)) {
+TInputFile::TInputFile(TFileDescriptor fd, TConversionMonitor* monitor)
+    : fd_(std::move(fd)), monitor_(monitor) {
     struct stat status;
     if (::fstat(fd_.Get(), &status) != 0) {
         RaiseInputError(errno);
     }
     if (S_ISREG(status.st_mode)) {
+        if (monitor_ != nullptr && status.st_size > 0) {
+            monitor_->SetTotal(static_cast<std::uint64_t>(status.st_size));
+        }
         try {
             readAhead_ = std::make_unique<TReadAhead>(
                 [this](char* buffer, std::size_t size) { return ReadInto(buffer, size); },
@@ -61,10 +68,16 @@ TInputFile::~TInputFile() {
 }
 
 std::string_view TInputFile::Read() {
-    if (readAhead_) {
-        return readAhead_->Next();
+    if (monitor_ != nullptr) {
+        monitor_->CheckCancelled();
     }
-    return {buffer_.get(), ReadInto(buffer_.get(), kBufferSize)};
+    const std::string_view chunk =
+        readAhead_ ? readAhead_->Next()
+                   : std::string_view(buffer_.get(), ReadWhenReady(buffer_.get(), kBufferSize));
+    if (monitor_ != nullptr) {
+        monitor_->AddRead(chunk.size());
+    }
+    return chunk;
 }
 
 std::size_t TInputFile::ReadInto(char* buffer, std::size_t size) {
@@ -73,6 +86,33 @@ std::size_t TInputFile::ReadInto(char* buffer, std::size_t size) {
         RaiseInputError(errno);
     }
     return static_cast<std::size_t>(got);
+}
+
+// Waits until the input has data or its end, or the monitor a cancel, then reads. A FIFO
+// opened before its writer must be asked this way: a plain read would report its end.
+std::size_t TInputFile::ReadWhenReady(char* buffer, std::size_t size) {
+    for (;;) {
+        pollfd ready[2] = {{fd_.Get(), POLLIN, 0}, {-1, POLLIN, 0}};
+        if (monitor_ != nullptr) {
+            ready[1].fd = monitor_->WakeFd();
+        }
+        if (::poll(ready, 2, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            RaiseInputError(errno);
+        }
+        if (monitor_ != nullptr) {
+            monitor_->CheckCancelled();
+        }
+        const ssize_t got = ReadSome(fd_.Get(), buffer, size);
+        if (got >= 0) {
+            return static_cast<std::size_t>(got);
+        }
+        if (errno != EAGAIN) {
+            RaiseInputError(errno);
+        }
+    }
 }
 
 void TInputFile::Close() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "transcription/conversion_monitor.h"
 #include "transcription/file_descriptor.h"
 #include "transcription/read_ahead.h"
 
@@ -16,12 +17,16 @@ namespace kestrand {
 // never created or changed. Every failure is raised as a TFileError. A regular file is read
 // ahead on a second thread where one can be started; other inputs are read as they are asked
 // for, since their reads may wait for a writer.
+//
+// With a monitor, every chunk read is counted, and a cancel raises TConversionCancelled at the
+// next read: a named input that is not a regular file is opened without waiting for a writer
+// and then waits for its data together with the monitor's wake-up descriptor.
 class TInputFile {
 public:
     static constexpr std::size_t kBufferSize = 256 * 1024;
 
-    explicit TInputFile(const std::string& name);
-    static TInputFile StandardInput();
+    explicit TInputFile(const std::string& name, TConversionMonitor* monitor = nullptr);
+    static TInputFile StandardInput(TConversionMonitor* monitor = nullptr);
 
     TInputFile(const TInputFile&) = delete;
     TInputFile& operator=(const TInputFile&) = delete;
@@ -32,10 +37,12 @@ public:
     void Close();
 
 private:
-    explicit TInputFile(TFileDescriptor fd);
+    TInputFile(TFileDescriptor fd, TConversionMonitor* monitor);
     std::size_t ReadInto(char* buffer, std::size_t size);
+    std::size_t ReadWhenReady(char* buffer, std::size_t size);
 
     TFileDescriptor fd_;
+    TConversionMonitor* monitor_;
     // Exactly one of the two is set: how this input is read.
     std::unique_ptr<TReadAhead> readAhead_;
     std::unique_ptr<char[]> buffer_;

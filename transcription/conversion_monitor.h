@@ -1,0 +1,50 @@
+#pragma once
+
+#include "transcription/file_descriptor.h"
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <optional>
+
+namespace kestrand {
+
+// Lets another thread follow a running conversion and stop it. The conversion counts the
+// bytes it reads and checks for a cancel before every read; a read that waits for its input
+// (a FIFO with no writer yet, a slow pipe) waits on the monitor's wake-up descriptor too, so
+// a cancel reaches it at once.
+class TConversionMonitor {
+public:
+    TConversionMonitor();
+
+    // Any thread: asks the conversion to stop. It then ends by raising TConversionCancelled,
+    // with every file as a failure leaves it.
+    void Cancel();
+    bool Cancelled() const { return cancelled_.load(std::memory_order_relaxed); }
+    // Readable once Cancel was called.
+    int WakeFd() const { return wake_.Get(); }
+
+    std::uint64_t BytesRead() const { return bytesRead_.load(std::memory_order_relaxed); }
+    // The input's size when it is a regular file that says it has one.
+    std::optional<std::uint64_t> Total() const;
+
+    // For the conversion itself.
+    void SetTotal(std::uint64_t total) { total_.store(total, std::memory_order_relaxed); }
+    void AddRead(std::uint64_t bytes) { bytesRead_.fetch_add(bytes, std::memory_order_relaxed); }
+    // Raises TConversionCancelled once Cancel was called.
+    void CheckCancelled() const;
+
+private:
+    TFileDescriptor wake_;
+    std::atomic<bool> cancelled_ = false;
+    std::atomic<std::uint64_t> bytesRead_ = 0;
+    std::atomic<std::uint64_t> total_ = 0; // 0: unknown
+};
+
+// How a cancelled conversion ends; not a failure, so nobody shows it.
+class TConversionCancelled : public std::exception {
+public:
+    const char* what() const noexcept override { return "The conversion was cancelled"; }
+};
+
+} // namespace kestrand
