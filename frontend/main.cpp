@@ -21,6 +21,10 @@ int main(int argc, char* argv[]) {
     }
     QApplication::setWindowIcon(icon);
     kestrand::TMainForm MainForm(modalRunner);
+    // `kestrand FILE` (as a file manager's "Open with" runs it) names the input; nothing starts.
+    if (const QStringList arguments = QApplication::arguments(); arguments.size() > 1) {
+        MainForm.SetInputFile(arguments.at(1));
+    }
     MainForm.show();
     // Without a window manager a new window does not get the keyboard by itself.
     MainForm.activateWindow();

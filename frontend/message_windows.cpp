@@ -3,22 +3,85 @@
 #include "frontend/modal_runner.h"
 #include "transcription/failure_text.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
+#include <QStyle>
+#include <cstring>
 
 namespace kestrand {
 
 namespace {
 
+constexpr QChar kZeroWidthSpace(0x200B);
+// Room that a caption bar takes besides the caption: the window manager's icon and its
+// close, minimise and maximise buttons, with their margins.
+constexpr int kCaptionBarControls = 160;
+
+int HalfScreenWidth(const QWidget* parent) {
+    const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->availableGeometry().width() / 2 : 512;
+}
+
 void ShowMessage(TModalRunner& runner, QWidget* parent, QMessageBox::Icon icon,
-                 const QString& caption, const QString& text) {
-    QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
+                 const QString& caption, const QString& text, const QString& detail = {}) {
+    QMessageBox box(icon, caption, BreakableText(text, parent), QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
+    if (!detail.isEmpty()) {
+        box.setInformativeText(detail);
+        if (auto* label = box.findChild<QLabel*>("qt_msgbox_informativelabel")) {
+            QFont smaller = label->font();
+            smaller.setPointSizeF(smaller.pointSizeF() * 0.85);
+            label->setFont(smaller);
+            label->setTextFormat(Qt::PlainText);
+        }
+    }
+    // The box sizes itself to its layout, so the caption's room goes in as a spacer.
+    if (auto* layout = qobject_cast<QGridLayout*>(box.layout())) {
+        const int captionWidth =
+            QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(caption) +
+            kCaptionBarControls;
+        layout->addItem(new QSpacerItem(std::min(captionWidth, HalfScreenWidth(parent)), 0),
+                        layout->rowCount(), 0, 1, layout->columnCount());
+    }
     runner.Run(box);
 }
 
 } // namespace
+
+QString BreakableText(const QString& text, const QWidget* parent) {
+    const QFontMetrics metrics(parent != nullptr ? parent->font() : QApplication::font());
+    const int room = HalfScreenWidth(parent) - 100; // less the icon and the margins
+    QString broken;
+    qsizetype wordStart = 0;
+    for (qsizetype at = 0; at <= text.size(); ++at) {
+        if (at < text.size() && !text[at].isSpace()) {
+            continue;
+        }
+        const QString word = text.mid(wordStart, at - wordStart);
+        if (metrics.horizontalAdvance(word) <= room) {
+            broken += word;
+        } else {
+            for (qsizetype i = 0; i < word.size(); ++i) {
+                broken += word[i];
+                if (i + 1 < word.size() && !word[i].isHighSurrogate()) {
+                    broken += kZeroWidthSpace;
+                }
+            }
+        }
+        if (at < text.size()) {
+            broken += text[at];
+        }
+        wordStart = at + 1;
+    }
+    return broken;
+}
 
 void ShowNotice(TModalRunner& runner, QWidget* parent, TNoticeKind kind, const QString& text) {
     switch (kind) {
@@ -34,9 +97,11 @@ void ShowNotice(TModalRunner& runner, QWidget* parent, TNoticeKind kind, const Q
     }
 }
 
-void ShowFailure(TModalRunner& runner, QWidget* parent, const std::string& failureText) {
+void ShowFailure(TModalRunner& runner, QWidget* parent, const std::string& failureText,
+                 int reason) {
     ShowMessage(runner, parent, QMessageBox::Critical, QCoreApplication::applicationName(),
-                QString::fromLocal8Bit(FailureDisplayText(failureText)));
+                QString::fromLocal8Bit(FailureDisplayText(failureText)),
+                reason != 0 ? QString::fromLocal8Bit(std::strerror(reason)) : QString());
 }
 
 } // namespace kestrand

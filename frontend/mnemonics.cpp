@@ -1,14 +1,26 @@
 #include "frontend/mnemonics.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
-#include <QSet>
 
 namespace kestrand {
 
-void GiveMnemonicsToFirstClaimants(QWidget& window) {
-    QSet<QKeySequence> claimed;
+namespace {
+
+// The letter of an Alt+letter or Alt+Shift+letter press; 0 for any other key.
+int MnemonicLetter(const QKeyEvent& key) {
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    const bool alt =
+        modifiers == Qt::AltModifier || modifiers == (Qt::AltModifier | Qt::ShiftModifier);
+    return alt && key.key() >= Qt::Key_A && key.key() <= Qt::Key_Z ? key.key() : 0;
+}
+
+} // namespace
+
+TMnemonics::TMnemonics(QWidget& window) : QObject(&window), window_(window) {
     // Children are listed in creation order.
     for (QWidget* control : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         auto* label = qobject_cast<QLabel*>(control);
@@ -17,14 +29,44 @@ void GiveMnemonicsToFirstClaimants(QWidget& window) {
                              : button                ? button->text()
                                                      : QString();
         const QKeySequence mnemonic = QKeySequence::mnemonic(text);
-        if (mnemonic.isEmpty()) {
-            continue;
+        if (!mnemonic.isEmpty()) {
+            const int letter = mnemonic[0].key();
+            if (!claimants_.contains(letter)) {
+                claimants_.insert(letter, control);
+            }
         }
-        if (claimed.contains(mnemonic) && button) {
-            button->setShortcut(QKeySequence());
-        }
-        claimed.insert(mnemonic);
     }
+    qApp->installEventFilter(this);
+}
+
+TMnemonics::~TMnemonics() {
+    qApp->removeEventFilter(this);
+}
+
+bool TMnemonics::eventFilter(QObject* watched, QEvent* event) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr || widget->window() != &window_ ||
+        (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)) {
+        return false;
+    }
+    const int letter = MnemonicLetter(*static_cast<QKeyEvent*>(event));
+    if (letter == 0) {
+        return false;
+    }
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Taken here, so that Qt's own mnemonic shortcuts stay out of it; the press follows.
+        event->accept();
+        return true;
+    }
+    if (QWidget* claimant = claimants_.value(letter)) {
+        if (auto* label = qobject_cast<QLabel*>(claimant)) {
+            label->buddy()->setFocus(Qt::ShortcutFocusReason);
+        } else if (auto* button = qobject_cast<QAbstractButton*>(claimant)) {
+            button->setFocus(Qt::ShortcutFocusReason);
+            button->animateClick();
+        }
+    }
+    return true;
 }
 
 } // namespace kestrand

@@ -1,13 +1,29 @@
 #pragma once
 
+#include <QHash>
+#include <QObject>
+
 class QWidget;
 
 namespace kestrand {
 
-// Where two controls of `window` claim the same mnemonic letter, the first one created keeps
-// it: "Name of &output file:" wins over "&OK", so Alt+O always moves to the output field.
-// Qt itself would alternate between the two on every press. The later button keeps its
-// underline but loses its shortcut.
-void GiveMnemonicsToFirstClaimants(QWidget& window);
+// The window's mnemonics: Alt+letter, with or without Shift, goes to the first control created
+// that claims the letter; a label moves the focus to its field, a button is pressed. So
+// "Name of &output file:" wins over "&OK" and Alt+O always moves to the output field, where Qt
+// alone would alternate between the two and ignore Alt+Shift+O. Alt with a letter that no
+// control claims does nothing and types nothing. Controls keep their underlines.
+class TMnemonics : public QObject {
+public:
+    // Watches the key presses that reach `window` (and its controls) for its lifetime.
+    explicit TMnemonics(QWidget& window);
+    ~TMnemonics() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget& window_;
+    QHash<int, QWidget*> claimants_; // by Qt key code of the letter
+};
 
 } // namespace kestrand

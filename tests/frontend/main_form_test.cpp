@@ -1,15 +1,22 @@
 #include "frontend/application.h"
 #include "frontend/main_form.h"
+#include "frontend/message_windows.h"
+#include "frontend/progress_window.h"
 #include "scratch_folder.h"
 #include "scripted_runner.h"
 
 #include <QClipboard>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
+#include <sys/stat.h>
 
 namespace kestrand::testing {
 
@@ -264,15 +271,179 @@ private slots:
         QTest::mouseClick(Button("OKButton"), Qt::LeftButton);
 
         QCOMPARE(runner_.Messages.size(), 1u);
-        QCOMPARE(runner_.Messages.front(),
-                 (TShownMessage{QCoreApplication::applicationName(), QMessageBox::Critical,
-                                "Cannot create file nowhere/out.", true}));
+        QCOMPARE(
+            runner_.Messages.front(),
+            (TShownMessage{QCoreApplication::applicationName(), QMessageBox::Critical,
+                           "Cannot create file nowhere/out.", true, "No such file or directory"}));
         QCOMPARE(Field("Outputfilename")->text(), "nowhere/out");
 
         Field("Outputfilename")->setText("out.txt");
         QTest::mouseClick(Button("OKButton"), Qt::LeftButton);
         QCOMPARE(runner_.Messages.back().Text, "Done.");
         QCOMPARE(ReadFile("out.txt"), "a<#9#>b\r\n");
+    }
+
+    // A FIFO without a writer keeps the conversion running for as long as a test needs.
+    void holdsTheWindowWhileItRunsAndCancelLeavesEverythingAsItWas() {
+        QVERIFY(::mkfifo("waiting", 0600) == 0);
+        WriteFile("out.txt", "earlier\n");
+        Fill("waiting", "out.txt");
+        Button("OKButton")->setFocus();
+        QString shownName;
+        int barMaximum = -1;
+        runner_.Expect([&](QDialog& dialog) {
+            if (auto* progress = qobject_cast<TProgressWindow*>(&dialog)) {
+                shownName = progress->findChild<QLabel*>("InputName")->text();
+                barMaximum = progress->findChild<QProgressBar*>()->maximum();
+            }
+            // The main window takes no input meanwhile: typing, a click on OK, a mnemonic.
+            QTest::keyClicks(Field("InputFilename"), "xyz");
+            QTest::mouseClick(Button("OKButton"), Qt::LeftButton);
+            QTest::keyClick(form_.get(), Qt::Key_I, Qt::AltModifier);
+            return int(QDialog::Rejected); // its Cancel
+        });
+
+        QTest::keyClick(Button("OKButton"), Qt::Key_Space);
+
+        QCOMPARE(shownName, "waiting");
+        QCOMPARE(barMaximum, 0); // no size: a busy bar
+        QVERIFY(runner_.Messages.empty());
+        QCOMPARE(Field("InputFilename")->text(), "waiting");
+        QCOMPARE(Focused(), "OKButton");
+        QCOMPARE(ReadFile("out.txt"), "earlier\n");
+        QCOMPARE(ListFolder("."), (std::vector<std::string>{"in.txt", "out.txt", "waiting"}));
+        QVERIFY(form_->isVisible());
+    }
+
+    void escapeOrClosingDuringAConversionCancelsItAndEnds_data() {
+        QTest::addColumn<bool>("closeControl");
+        QTest::newRow("Esc") << false;
+        QTest::newRow("close control") << true;
+    }
+
+    void escapeOrClosingDuringAConversionCancelsItAndEnds() {
+        QFETCH(bool, closeControl);
+        QVERIFY(::mkfifo("waiting", 0600) == 0);
+        Fill("waiting", "out.txt");
+        bool visibleWhileStopping = false;
+        runner_.Expect([&](QDialog&) {
+            if (closeControl) {
+                form_->windowHandle()->close();
+            } else {
+                QTest::keyClick(Field("BeforeCtrl"), Qt::Key_Escape);
+            }
+            visibleWhileStopping = form_->isVisible(); // it closes once the conversion stopped
+            return int(QDialog::Accepted);
+        });
+
+        Button("OKButton")->click();
+
+        QVERIFY(visibleWhileStopping);
+        QVERIFY(!form_->isVisible());
+        QVERIFY(runner_.Messages.empty());
+        QCOMPARE(ListFolder("."), (std::vector<std::string>{"in.txt", "waiting"}));
+    }
+
+    void messagesShowPlainTextWrappedAndWideEnoughForTheirCaption() {
+        const QString markup = "report<b>2024</b> &amp; <i>x</i>.txt";
+        Fill(markup, "out.txt");
+        Button("OKButton")->click();
+        QCOMPARE(runner_.Messages.back().Text, "Could not open input file " + markup);
+        QVERIFY(runner_.Messages.back().PlainText);
+
+        const int half = form_->screen()->availableGeometry().width() / 2;
+        const QString longName(300, 'n');
+        const QStringList lines =
+            BreakableText("Cannot create file " + longName + ".", form_.get()).split(' ');
+        QCOMPARE(lines.join("").remove(QChar(0x200B)), "Cannotcreatefile" + longName + ".");
+        for (const QString& word : lines) {
+            for (const QString& piece : word.split(QChar(0x200B))) {
+                QVERIFY(form_->fontMetrics().horizontalAdvance(piece) < half);
+            }
+        }
+
+        struct TMeasuringRunner : TModalRunner {
+            int Width = 0;
+            int Run(QDialog& dialog) override {
+                Width = dialog.sizeHint().width();
+                return QDialog::Accepted;
+            }
+        } measuring;
+        ShowNotice(measuring, form_.get(), TNoticeKind::Information, "Done.");
+        QVERIFY(measuring.Width >=
+                QFontMetrics(QApplication::font()).horizontalAdvance("Information") + 100);
+    }
+
+    void mnemonicsTakeEitherCaseAndUnclaimedLettersTypeNothing() {
+        Field("InputFilename")->setText("in");
+        Field("InputFilename")->setFocus();
+        QTest::keyClick(form_.get(), Qt::Key_O, Qt::AltModifier | Qt::ShiftModifier);
+        QCOMPARE(Focused(), "Outputfilename");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::AltModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_X,
+                        Qt::AltModifier | Qt::ShiftModifier);
+        QCOMPARE(Field("Outputfilename")->text(), "");
+        QCOMPARE(Focused(), "Outputfilename");
+
+        QString title;
+        runner_.Expect([&](QDialog& dialog) {
+            title = dialog.windowTitle();
+            return int(QDialog::Rejected);
+        });
+        QTest::keyClick(form_.get(), Qt::Key_R, Qt::AltModifier | Qt::ShiftModifier);
+        QTRY_COMPARE(title, "Name of Target Project File");
+    }
+
+    void noticeLeavesTheFieldItFocusesUnselected() {
+        Fill("missing.txt", "out.txt");
+        Field("InputFilename")->selectAll();
+        Button("OKButton")->click();
+        QCOMPARE(Focused(), "InputFilename");
+        QVERIFY(!Field("InputFilename")->hasSelectedText());
+        QCOMPARE(Field("InputFilename")->cursorPosition(), 11);
+    }
+
+    void choosersGiveTheFocusBackAndButtonsSayWhatTheyChoose() {
+        runner_.Expect([](QDialog& dialog) {
+            // As Qt's chooser leaves it after Enter in its completion list.
+            if (QWidget* focused = QApplication::focusWidget()) {
+                focused->clearFocus();
+            }
+            return int(dialog.result());
+        });
+        Button("SelOutputFileButton")->setFocus();
+        Button("SelOutputFileButton")->click();
+        QCOMPARE(Focused(), "SelOutputFileButton");
+        QCOMPARE(Button("SelInputFileButton")->accessibleName(), "Search for the input file");
+        QCOMPARE(Button("SelOutputFileButton")->accessibleName(), "Search for the output file");
+    }
+
+    void filesArriveByDropAndByPastedUri() {
+        const QString full = QDir::current().absoluteFilePath("in.txt");
+        const auto drop = [&](QWidget* target) {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(full)});
+            const QPoint centre = target->rect().center();
+            QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent dropped(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &dropped);
+            QVERIFY(dropped.isAccepted());
+        };
+        drop(Field("Outputfilename"));
+        QCOMPARE(Field("Outputfilename")->text(), full);
+        QCOMPARE(Field("InputFilename")->text(), "");
+        drop(form_.get());
+        QCOMPARE(Field("InputFilename")->text(), full);
+
+        Field("InputFilename")->clear();
+        Field("InputFilename")->setFocus();
+        QGuiApplication::clipboard()->setText("file:///tmp/with%20space.txt\n");
+        QTest::keyClick(Field("InputFilename"), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(Field("InputFilename")->text(), "/tmp/with space.txt");
+        QTest::keyClicks(Field("Outputfilename"), "file://x");
+        QCOMPARE(Field("Outputfilename")->text(), full + "file://x");
     }
 
     void inputChooserFillsTheFullNameAndCancelKeepsTheField() {

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <deque>
 #include <functional>
 
@@ -15,6 +16,8 @@ struct TShownMessage {
     QMessageBox::Icon Icon;
     QString Text;
     bool OnlyOkClosesIt; // one OK button, pressed by Enter and Esc alike
+    QString Detail = {}; // the smaller line below the text
+    bool PlainText = true;
 
     bool operator==(const TShownMessage&) const = default;
 };
@@ -34,7 +37,8 @@ public:
             Messages.push_back({box->windowTitle(), box->icon(), box->text(),
                                 box->standardButtons() == QMessageBox::Ok &&
                                     box->defaultButton() == box->button(QMessageBox::Ok) &&
-                                    box->escapeButton() == box->button(QMessageBox::Ok)});
+                                    box->escapeButton() == box->button(QMessageBox::Ok),
+                                box->informativeText(), box->textFormat() == Qt::PlainText});
             return QMessageBox::Ok;
         }
         if (answers_.empty()) {

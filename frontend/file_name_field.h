@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QValidator>
+
+class QLineEdit;
+class QMimeData;
+
+namespace kestrand {
+
+// The path of the one local file that a drag or a paste carries; empty when it carries
+// anything else.
+QString LocalFileOf(const QMimeData& data);
+
+// Makes a name field take files as a desktop hands them over: a local file dropped on it
+// fills it with the file's path, and a file:// URI pasted into it becomes that path.
+class TFileNameField : public QValidator {
+public:
+    // Becomes the validator and a filter of `edit`'s drags.
+    explicit TFileNameField(QLineEdit& edit);
+
+    State validate(QString& text, int& cursor) const override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QLineEdit& edit_;
+    // The field's text before the edit being validated, to tell what a paste inserted.
+    QString accepted_;
+};
+
+} // namespace kestrand
