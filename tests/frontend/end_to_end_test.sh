@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# A person's session with the real program on a real X server: type the two names, tab to OK,
-# press Enter, close the "Done." box, check the output's bytes, then Esc ends the program with
-# status 0. Every step waits on what can be seen, never on a fixed delay.
+# A person's session with the real program on a real X server: start it on a file, type the
+# output's name, tab to OK, press Enter, close the "Done." box and check the output's bytes;
+# drop a slowly fed FIFO on the input field and convert it, while the window answers the
+# window manager's ping and a progress window shows; cancel a conversion that waits for a
+# writer with Esc; then Esc ends the program with status 0. Every step waits on what can be
+# seen, never on a fixed delay.
 set -euo pipefail
 kestrand=$(realpath "$1")
+x_client=$(dirname "$0")/x_client.py
 for tool in Xvfb xdotool; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
 done
+/usr/bin/python3 -c 'import Xlib' 2>/dev/null || { echo "SKIP: python3-xlib is missing"; exit 77; }
 
 work=$(mktemp -d)
 xvfb=
@@ -38,28 +43,62 @@ wait_for file_has_content "$work/display"
 export DISPLAY=":$(cat "$work/display")"
 
 printf 'Tab\there\r\nbell\a\r' >"$work/in.txt"
-(cd "$work" && exec "$kestrand") &
+mkfifo "$work/slow.fifo" "$work/waiting.fifo"
+(cd "$work" && exec "$kestrand" in.txt) &
 program=$!
 wait_for has_focus Kestrand # the window has the keyboard
+window=$(xdotool search --onlyvisible --name '^Kestrand$')
 
-xdotool type --delay 10 in.txt
-xdotool key Tab
-xdotool type --delay 10 out.txt
-xdotool key Tab Tab Tab Tab Tab Return
-wait_for window_named Information
-wait_for file_has_content "$work/out.txt"
-wait_for has_focus Information # the notice has the keyboard before Enter goes to it
-xdotool key Return
-wait_for not window_named Information
-wait_for has_focus Kestrand # back from the notice
+# Converts whatever the input field holds into the output named here.
+convert_into() {
+    xdotool key alt+o # selects what the field holds, so typing replaces it
+    xdotool type --delay 10 "$1"
+    xdotool key Tab Tab Tab Tab Tab Return
+}
+close_notice() {
+    wait_for window_named Information
+    wait_for has_focus Information # the notice has the keyboard before Enter goes to it
+    xdotool key Return
+    wait_for not window_named Information
+    wait_for has_focus Kestrand # back from the notice
+}
+expect_output() {
+    local expected actual
+    expected=$(printf "$2" | od -c)
+    actual=$(od -c <"$work/$1")
+    [ "$actual" = "$expected" ] || { echo "FAIL: $1 is"; echo "$actual"; exit 1; }
+}
+drop_on_input_field() { /usr/bin/python3 "$x_client" drop "$window" 296 28 "$1"; }
 
-expected=$(printf 'Tab<#9#>here\r\nbell<#7#><#13#>\r\n' | od -c)
-actual=$(od -c <"$work/out.txt")
-[ "$actual" = "$expected" ] || { echo "FAIL: output is"; echo "$actual"; exit 1; }
+# The file named on the command line is the input.
+convert_into out.txt
+close_notice
+expect_output out.txt 'Tab<#9#>here\r\nbell<#7#><#13#>\r\n'
+
+# A dropped FIFO, fed for two seconds: the window stays alive and shows its progress.
+drop_on_input_field "$work/slow.fifo"
+convert_into slow.txt
+for line in $(seq 20); do printf 'line\t%d\r\n' "$line"; sleep 0.1; done >"$work/slow.fifo" &
+wait_for window_named Converting
+/usr/bin/python3 "$x_client" ping "$window" || { echo "FAIL: no answer to a ping"; exit 1; }
+close_notice
+expect_output slow.txt "$(for line in $(seq 20); do printf 'line<#9#>%d\\r\\n' "$line"; done)"
+
+# Esc in the progress window cancels a conversion that waits for a writer.
+drop_on_input_field "$work/waiting.fifo"
+convert_into cancelled.txt
+wait_for window_named Converting
+wait_for has_focus Converting
+xdotool key Escape
+wait_for not window_named Converting
+wait_for has_focus Kestrand
+leftovers=$(cd "$work" && ls -A | grep -vxE 'display|in.txt|out.txt|slow.txt|slow.fifo|waiting.fifo' || true)
+[ -z "$leftovers" ] || { echo "FAIL: a cancelled conversion left: $leftovers"; exit 1; }
 
 xdotool key Escape
 status=0
 wait "$program" || status=$?
 program=
 [ "$status" -eq 0 ] || { echo "FAIL: the program ended with status $status"; exit 1; }
-echo "PASS: typed names, converted, closed the notice, Esc ended the program with status 0"
+echo "PASS: converted the named file, a dropped slow FIFO with pings answered and progress shown,"
+echo "      cancelled a waiting one with Esc, and Esc ended the program with status 0"
