@@ -9,6 +9,7 @@
 #include "ui_main_form.h"
 
 #include <QDragEnterEvent>
+#include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -135,9 +136,11 @@ void TMainForm::Choose(QFileDialog& chooser, const QString& title,
     if (modalRunner_.Run(chooser) == QDialog::Accepted) {
         field.setText(chooser.selectedFiles().value(0));
     }
-    // Qt's chooser, left with Enter from its completion list, leaves this window without a
-    // focused control, and the next click or mnemonic on a button is lost: give the focus
-    // back to where it was.
+    // Qt's chooser, left with Enter from its completion list, leaves that list open as a popup
+    // that takes the next click or key: close it, and give the focus back to where it was.
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->close();
+    }
     if (focused != nullptr) {
         focused->setFocus(Qt::OtherFocusReason);
     }

@@ -405,14 +405,18 @@ private slots:
 
     void choosersGiveTheFocusBackAndButtonsSayWhatTheyChoose() {
         runner_.Expect([](QDialog& dialog) {
-            // As Qt's chooser leaves it after Enter in its completion list.
+            // As Qt's chooser leaves things after Enter in its completion list: the list still
+            // open as a popup, and no control focused.
+            auto* completions = new QWidget(&dialog, Qt::Popup);
+            completions->show();
             if (QWidget* focused = QApplication::focusWidget()) {
                 focused->clearFocus();
             }
-            return int(dialog.result());
+            return int(QDialog::Rejected);
         });
         Button("SelOutputFileButton")->setFocus();
         Button("SelOutputFileButton")->click();
+        QCOMPARE(QApplication::activePopupWidget(), nullptr);
         QCOMPARE(Focused(), "SelOutputFileButton");
         QCOMPARE(Button("SelInputFileButton")->accessibleName(), "Search for the input file");
         QCOMPARE(Button("SelOutputFileButton")->accessibleName(), "Search for the output file");
