@@ -21,7 +21,7 @@ constexpr int kExitFailure = 2;
 
 constexpr char kProgram[] = "kestrand-cli";
 constexpr char kUsage[] =
-    "Usage: kestrand-cli [-b TEXT | --before=TEXT] [-a TEXT | --after=TEXT] INPUT OUTPUT\n";
+    "Usage: kestrand-cli [-b TEXT | --before=TEXT] [-a TEXT | --after=TEXT] [INPUT [OUTPUT]]\n";
 
 void PrintHelp() {
     std::fputs(kUsage, stdout);
@@ -33,7 +33,11 @@ void PrintHelp() {
                "      --help         show this help and exit\n"
                "      --version      show the version and exit\n"
                "\n"
-               "INPUT - reads standard input, OUTPUT - writes standard output. An existing\n"
+               "Without OUTPUT, or with OUTPUT -, the result goes to standard output; without\n"
+               "INPUT, or with INPUT -, standard input is read, so it works as a filter:\n"
+               "  dmesg | kestrand-cli | less\n"
+               "  kestrand-cli notes.txt | less\n"
+               "Names after -- are never options (kestrand-cli -- -notes.txt). An existing\n"
                "OUTPUT is replaced only once the conversion has succeeded.\n"
                "\n"
                "Exit status: 0 on success, 1 when the request is refused (nothing is\n"
@@ -118,10 +122,12 @@ int main(int argc, char* argv[]) {
             return UsageError();
         }
     }
-    if (argc - optind != 2) {
+    // Without names it is a filter, as cat is: a missing name stands for its standard stream.
+    const int names = argc - optind;
+    if (names > 2) {
         return UsageError();
     }
-    request.InputName = argv[optind];
-    request.OutputName = argv[optind + 1];
+    request.InputName = names >= 1 ? argv[optind] : "-";
+    request.OutputName = names == 2 ? argv[optind + 1] : "-";
     return Convert(request);
 }

@@ -16,5 +16,6 @@ ensure_packages() {
 
 # The window's design font is matched by Liberation Sans, so its captions fit.
 BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev fonts-liberation2)
-TEST_PACKAGES=(libgtest-dev util-linux xvfb xdotool python3-xlib desktop-file-utils appstream dpkg-dev)
+TEST_PACKAGES=(libgtest-dev util-linux xvfb xdotool python3-xlib desktop-file-utils appstream
+    dpkg-dev bash-completion)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)

@@ -31,8 +31,27 @@ void PrintTo(const TCliCase& c, std::ostream* os) {
 
 const std::vector<TCliCase> kCliCases = {
     {"Version", {"--version"}, "", 0, "kestrand-cli " KESTRAND_VERSION "\n", ""},
-    {"NoArguments", {}, "", 2, "", "Usage: kestrand-cli [-b TEXT"},
-    {"OneName", {"in.txt"}, "", 2, "", "Usage: kestrand-cli [-b TEXT"},
+    // The forms of the names: standard input holds "s\t", in.txt "x\0", so what comes out
+    // and where shows both the source and the sink.
+    {"NoNamesIsAFilter", {}, "s\t", 0, "s<#9#>\r\n", ""},
+    {"DashAloneReadsStandardInput", {"-"}, "s\t", 0, "s<#9#>\r\n", ""},
+    {"OneNameWritesStandardOutput", {"in.txt"}, "s\t", 0, "x<#0#>\r\n", ""},
+    {"TwoNames", {"in.txt", "out.txt"}, "s\t", 0, "", "", "x<#0#>\r\n"},
+    {"OptionsMayFollowTheName", {"in.txt", "-b", "["}, "s\t", 0, "x[0#>\r\n", ""},
+    {"DashDashEndsTheOptions",
+     {"--", "-b"},
+     "s\t",
+     1,
+     "",
+     "kestrand-cli: Could not open input file -b\n"},
+    {"DashAfterDashDashIsStillAStream",
+     {"-a", "]", "--", "-", "out.txt"},
+     "s\t",
+     0,
+     "",
+     "",
+     "s<#9]\r\n"},
+    {"ThreeNames", {"in.txt", "out.txt", "more.txt"}, "", 2, "", "Usage: kestrand-cli [-b TEXT"},
     {"UnknownOption", {"-x", "in.txt", "out.txt"}, "", 2, "", "kestrand-cli: invalid option"},
     {"MissingMarkerArgument",
      {"in.txt", "out.txt", "-b"},
@@ -160,6 +179,12 @@ const std::vector<TCliCase> kShellCases = {
      1,
      "",
      "kestrand-cli: Input file name and output file name must not be identical.\n"},
+    {"OneNameAppendedToItself",
+     {R"("$0" in.txt >> in.txt)"},
+     "",
+     1,
+     "",
+     "kestrand-cli: Input file name and output file name must not be identical.\n"},
     {"HelpIntoAFullDevice",
      {R"("$0" --help > /dev/full)"},
      "",
@@ -181,7 +206,7 @@ TEST(CliHelpTest, ShowsUsageAndTheExitCodes) {
     const TProcessResult result = RunProcess({kCli, "--help"});
     EXPECT_EQ(result.ExitCode, 0);
     EXPECT_TRUE(result.Out.starts_with("Usage: kestrand-cli [-b TEXT | --before=TEXT] "
-                                       "[-a TEXT | --after=TEXT] INPUT OUTPUT\n"));
+                                       "[-a TEXT | --after=TEXT] [INPUT [OUTPUT]]\n"));
     EXPECT_NE(result.Out.find("Exit status"), std::string::npos);
     EXPECT_EQ(result.Err, "");
 }

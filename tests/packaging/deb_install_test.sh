@@ -32,6 +32,8 @@ printf 'a\tb\r\nc' >"$work/in.txt"
     { echo "FAIL: the installed program converted wrongly"; exit 1; }
 [ -f /usr/share/applications/io.kestrand.Kestrand.desktop ] ||
     { echo "FAIL: no desktop entry"; exit 1; }
+[ -f /usr/share/bash-completion/completions/kestrand-cli ] ||
+    { echo "FAIL: no bash completion"; exit 1; }
 
 dpkg -r kestrand >/dev/null
 [ ! -e /usr/bin/kestrand-cli ] || { echo "FAIL: kestrand-cli is still there after removal"; exit 1; }
