@@ -1,5 +1,6 @@
 // kestrand-cli: the conversion from the command line, for scripts and pipelines.
 
+#include "cli/colour_sink.h"
 #include "transcription/conversion_request.h"
 #include "transcription/failure_text.h"
 #include "transcription/file_error.h"
@@ -8,10 +9,15 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <getopt.h>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <unistd.h>
 
 namespace {
 
@@ -20,8 +26,8 @@ constexpr int kExitNotice = 1;
 constexpr int kExitFailure = 2;
 
 constexpr char kProgram[] = "kestrand-cli";
-constexpr char kUsage[] =
-    "Usage: kestrand-cli [-b TEXT | --before=TEXT] [-a TEXT | --after=TEXT] [INPUT [OUTPUT]]\n";
+constexpr char kUsage[] = "Usage: kestrand-cli [-b TEXT | --before=TEXT] [-a TEXT | --after=TEXT]\n"
+                          "                    [--color[=WHEN]] [INPUT [OUTPUT]]\n";
 
 void PrintHelp() {
     std::fputs(kUsage, stdout);
@@ -30,13 +36,16 @@ void PrintHelp() {
                "\n"
                "  -b, --before=TEXT  marker before a control code's number (default <#)\n"
                "  -a, --after=TEXT   marker after a control code's number (default #>)\n"
+               "      --color[=WHEN] colour the marked-up control codes: WHEN is auto (the\n"
+               "                     default: only on a terminal, and not when NO_COLOR is\n"
+               "                     set), always or never; --color alone means always\n"
                "      --help         show this help and exit\n"
                "      --version      show the version and exit\n"
                "\n"
                "Without OUTPUT, or with OUTPUT -, the result goes to standard output; without\n"
                "INPUT, or with INPUT -, standard input is read, so it works as a filter:\n"
-               "  dmesg | kestrand-cli | less\n"
-               "  kestrand-cli notes.txt | less\n"
+               "  dmesg | kestrand-cli --color=always | less -R\n"
+               "  kestrand-cli --color=always notes.txt | less -R\n"
                "Names after -- are never options (kestrand-cli -- -notes.txt). An existing\n"
                "OUTPUT is replaced only once the conversion has succeeded.\n"
                "\n"
@@ -66,11 +75,46 @@ int FlushedStandardOutput() {
     return kExitSuccess;
 }
 
-int Convert(const kestrand::TConversionRequest& request) {
+enum class TColourWhen { Auto, Always, Never };
+
+std::optional<TColourWhen> ColourWhen(const char* argument) {
+    const std::string_view when = argument != nullptr ? argument : "always";
+    if (when == "auto") {
+        return TColourWhen::Auto;
+    }
+    if (when == "always") {
+        return TColourWhen::Always;
+    }
+    if (when == "never") {
+        return TColourWhen::Never;
+    }
+    return std::nullopt;
+}
+
+// As GNU grep decides: `auto` colours a terminal that can show colour, and NO_COLOR (set and
+// not empty) turns it off.
+bool UseColour(TColourWhen when, bool toStandardOutput) {
+    if (when != TColourWhen::Auto) {
+        return when == TColourWhen::Always;
+    }
+    const char* noColour = std::getenv("NO_COLOR");
+    const char* terminal = std::getenv("TERM");
+    return toStandardOutput && ::isatty(STDOUT_FILENO) == 1 &&
+           (noColour == nullptr || *noColour == '\0') && terminal != nullptr &&
+           std::string_view(terminal) != "dumb";
+}
+
+int Convert(const kestrand::TConversionRequest& request, TColourWhen colourWhen) {
     const kestrand::TStandardStreams streams{.Input = request.InputName == "-",
                                              .Output = request.OutputName == "-"};
+    kestrand::TMakeFilter colour;
+    if (UseColour(colourWhen, streams.Output)) {
+        colour = [&request](kestrand::TByteSink& output) {
+            return std::make_unique<kestrand::TColourSink>(request.Before, request.After, output);
+        };
+    }
     try {
-        const kestrand::TNotice notice = kestrand::RunConversion(request, streams);
+        const kestrand::TNotice notice = kestrand::RunConversion(request, streams, nullptr, colour);
         if (notice.Kind != kestrand::TNoticeKind::Information) {
             std::fprintf(stderr, "%s: %s\n", kProgram, notice.Text.c_str());
             return kExitNotice;
@@ -90,10 +134,12 @@ int Convert(const kestrand::TConversionRequest& request) {
 int main(int argc, char* argv[]) {
     kestrand::GuardStandardDescriptors();
     kestrand::RemoveRegisteredFilesOnTermination();
-    enum { kHelp = 256, kVersion };
+    enum { kHelp = 256, kVersion, kColour };
     static const option kOptions[] = {
         {"before", required_argument, nullptr, 'b'},
         {"after", required_argument, nullptr, 'a'},
+        {"color", optional_argument, nullptr, kColour},
+        {"colour", optional_argument, nullptr, kColour},
         {"help", no_argument, nullptr, kHelp},
         {"version", no_argument, nullptr, kVersion},
         {nullptr, 0, nullptr, 0},
@@ -104,6 +150,7 @@ int main(int argc, char* argv[]) {
     kestrand::TConversionRequest request;
     request.Before = "<#";
     request.After = "#>";
+    TColourWhen colourWhen = TColourWhen::Auto;
     for (int option; (option = getopt_long(argc, argv, "b:a:", kOptions, nullptr)) != -1;) {
         switch (option) {
         case 'b':
@@ -112,6 +159,13 @@ int main(int argc, char* argv[]) {
         case 'a':
             request.After = optarg;
             break;
+        case kColour:
+            if (const auto when = ColourWhen(optarg)) {
+                colourWhen = *when;
+                break;
+            }
+            std::fprintf(stderr, "%s: invalid argument '%s' for '--color'\n", kProgram, optarg);
+            return UsageError();
         case kHelp:
             PrintHelp();
             return FlushedStandardOutput();
@@ -129,5 +183,5 @@ int main(int argc, char* argv[]) {
     }
     request.InputName = names >= 1 ? argv[optind] : "-";
     request.OutputName = names == 2 ? argv[optind + 1] : "-";
-    return Convert(request);
+    return Convert(request, colourWhen);
 }

@@ -193,6 +193,39 @@ const std::vector<TCliCase> kShellCases = {
      "kestrand-cli: Stream write error: No space left on device.\n"},
 };
 
+// Colour: only where asked for, or on a terminal (a pseudo-terminal made by script(1), which
+// turns the line end into CR CR LF) that NO_COLOR does not turn off.
+const std::string kColouredNul = "x\x1b[35m<#0#>\x1b[m";
+const std::vector<TCliCase> kColourCases = {
+    {"AlwaysIntoAPipe", {R"("$0" --color=always in.txt | cat)"}, "", 0, kColouredNul + "\r\n", ""},
+    {"AlwaysIntoAFile", {R"("$0" --color in.txt out.txt)"}, "", 0, "", "", kColouredNul + "\r\n"},
+    {"AutoIntoAPipe", {R"("$0" in.txt | cat)"}, "", 0, "x<#0#>\r\n", ""},
+    {"AutoOnATerminal",
+     {R"(TERM=xterm script -qc "'$0' --color=auto in.txt" /dev/null </dev/null)"},
+     "",
+     0,
+     kColouredNul + "\r\r\n",
+     ""},
+    {"NeverOnATerminal",
+     {R"(TERM=xterm script -qc "'$0' --color=never in.txt" /dev/null </dev/null)"},
+     "",
+     0,
+     "x<#0#>\r\r\n",
+     ""},
+    {"NoColorTurnsAutoOff",
+     {R"(NO_COLOR=1 TERM=xterm script -qc "'$0' in.txt" /dev/null </dev/null)"},
+     "",
+     0,
+     "x<#0#>\r\r\n",
+     ""},
+    {"UnknownWhen",
+     {R"("$0" --color=sometimes in.txt)"},
+     "",
+     2,
+     "",
+     "kestrand-cli: invalid argument 'sometimes' for '--color'\n"},
+};
+
 class CliShellTest : public ::testing::TestWithParam<TCliCase> {};
 
 TEST_P(CliShellTest, ExitsWithItsCodeAndSaysExactlyWhatItShould) {
@@ -201,12 +234,15 @@ TEST_P(CliShellTest, ExitsWithItsCodeAndSaysExactlyWhatItShould) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CliShellTest, ::testing::ValuesIn(kShellCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Colour, CliShellTest, ::testing::ValuesIn(kColourCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(CliHelpTest, ShowsUsageAndTheExitCodes) {
     const TProcessResult result = RunProcess({kCli, "--help"});
     EXPECT_EQ(result.ExitCode, 0);
     EXPECT_TRUE(result.Out.starts_with("Usage: kestrand-cli [-b TEXT | --before=TEXT] "
-                                       "[-a TEXT | --after=TEXT] [INPUT [OUTPUT]]\n"));
+                                       "[-a TEXT | --after=TEXT]\n"
+                                       "                    [--color[=WHEN]] [INPUT [OUTPUT]]\n"));
     EXPECT_NE(result.Out.find("Exit status"), std::string::npos);
     EXPECT_EQ(result.Err, "");
 }

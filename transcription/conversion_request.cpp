@@ -64,7 +64,7 @@ std::optional<TNotice> FirstProblem(const TConversionRequest& request, TStandard
 } // namespace
 
 TNotice RunConversion(const TConversionRequest& request, TStandardStreams streams,
-                      TConversionMonitor* monitor) {
+                      TConversionMonitor* monitor, const TMakeFilter& makeFilter) {
     if (auto problem = FirstProblem(request, streams)) {
         return *problem;
     }
@@ -72,7 +72,12 @@ TNotice RunConversion(const TConversionRequest& request, TStandardStreams stream
         streams.Input ? TInputFile::StandardInput(monitor) : TInputFile(request.InputName, monitor);
     TOutputFile output =
         streams.Output ? TOutputFile::StandardOutput() : TOutputFile(request.OutputName);
-    Transcribe(input, request.Before, request.After, output);
+    const std::unique_ptr<TFilterSink> filter = makeFilter ? makeFilter(output) : nullptr;
+    Transcribe(input, request.Before, request.After,
+               filter ? *filter : static_cast<TByteSink&>(output));
+    if (filter) {
+        filter->Finish();
+    }
     input.Close();
     if (monitor != nullptr) {
         monitor->CheckCancelled(); // the last moment the earlier output is still whole

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "transcription/byte_sink.h"
 #include "transcription/conversion_monitor.h"
 
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace kestrand {
@@ -35,11 +38,14 @@ struct TNotice {
     bool operator==(const TNotice&) const = default;
 };
 
+// Puts a filter in front of the output, which the transcribed bytes then pass through.
+using TMakeFilter = std::function<std::unique_ptr<TFilterSink>(TByteSink& output)>;
+
 // Checks the request and, when nothing is wrong, converts the input into the output. A problem
 // with the request comes back as a notice before any file is touched; a failure of the files
 // themselves is raised as TFileError. With a monitor, another thread can follow the conversion
-// and cancel it (TConversionCancelled).
+// and cancel it (TConversionCancelled); with `makeFilter`, the bytes pass its filter.
 TNotice RunConversion(const TConversionRequest& request, TStandardStreams streams = {},
-                      TConversionMonitor* monitor = nullptr);
+                      TConversionMonitor* monitor = nullptr, const TMakeFilter& makeFilter = {});
 
 } // namespace kestrand

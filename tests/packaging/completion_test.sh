@@ -38,13 +38,14 @@ expect() {
         failed=1
     fi
 }
-expect "--after= --before= --help --version -a -b" kestrand-cli -
+expect "--after= --before= --color --color= --help --version -a -b" kestrand-cli -
+expect "always auto" kestrand-cli --color=a
 expect "--before=" kestrand-cli --b
 expect "" kestrand-cli -b ""
 expect "" kestrand-cli --after ""
 expect "nested notes.txt" kestrand-cli n
 expect "nested notes.txt" kestrand-cli notes.txt n
 expect "-dash.txt" kestrand-cli -- -
-expect "--after= --before= --help --version -a -b" kestrand-cli -b -- -
+expect "--after= --before= --color --color= --help --version -a -b" kestrand-cli -b -- -
 [ "$failed" = 0 ] && echo "PASS: options, markers and file names complete as expected"
 exit "$failed"
