@@ -1,6 +1,6 @@
 # Installs the Debian packages named as arguments that are not installed yet.
 ensure_packages() {
-    local missing=()
+    local missing=() package
     for package in "$@"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
             missing+=("$package")
@@ -18,4 +18,6 @@ ensure_packages() {
 BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev fonts-liberation2)
 TEST_PACKAGES=(libgtest-dev util-linux xvfb xdotool python3-xlib desktop-file-utils appstream
     dpkg-dev bash-completion)
-FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+# The thorough run: clang and its runtime by the distribution's default names (so they match
+# whatever clang version it ships), and the style checkers.
+THOROUGH_PACKAGES=(clang libclang-rt-dev clang-format clang-tidy)

@@ -19,7 +19,7 @@ case "${1:-}" in
 esac
 
 ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
-$thorough && ensure_packages "${FUZZ_PACKAGES[@]}"
+$thorough && ensure_packages "${THOROUGH_PACKAGES[@]}"
 
 build_and_test() {
     local folder=$1

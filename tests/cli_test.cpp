@@ -139,7 +139,7 @@ TEST_P(CliTest, ExitsWithItsCodeAndSaysExactlyWhatItShould) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CliTest, ::testing::ValuesIn(kCliCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& row) { return std::string(row.param.Name); });
 
 // Cases that need the shell: closed streams, process substitution, redirections. The
 // program is "$0"; Arguments holds the one command line.
@@ -233,9 +233,9 @@ TEST_P(CliShellTest, ExitsWithItsCodeAndSaysExactlyWhatItShould) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CliShellTest, ::testing::ValuesIn(kShellCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& row) { return std::string(row.param.Name); });
 INSTANTIATE_TEST_SUITE_P(Colour, CliShellTest, ::testing::ValuesIn(kColourCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& row) { return std::string(row.param.Name); });
 
 TEST(CliHelpTest, ShowsUsageAndTheExitCodes) {
     const TProcessResult result = RunProcess({kCli, "--help"});

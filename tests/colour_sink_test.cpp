@@ -68,7 +68,7 @@ TEST_P(ColourSinkTest, WrapsEachCodeWhateverThePieces) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ColourSinkTest, ::testing::ValuesIn(kColourCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& row) { return std::string(row.param.Name); });
 
 // Over random inputs, markers and pieces, colour adds its sequences and changes nothing else,
 // and it colours at least every control byte the text keeps visible.

@@ -82,7 +82,7 @@ TEST_P(RunConversionChecksTest, ReportsTheFirstProblemAndTouchesNoFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RunConversionChecksTest, ::testing::ValuesIn(kCheckCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& row) { return std::string(row.param.Name); });
 
 TEST(RunConversionTest, ConvertsAndReplacesTheOutputOnEveryRun) {
     TScratchFolder scratch;

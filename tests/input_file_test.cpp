@@ -77,7 +77,7 @@ TEST_P(OddInputTest, IsReadToItsRealEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OddInputTest, ::testing::ValuesIn(kOddInputCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& row) { return std::string(row.param.Name); });
 
 const std::string kEarlierOutput = "the earlier output\n";
 
@@ -127,8 +127,8 @@ TEST_P(CancelTest, ReachesAnInputThatWaitsAndLeavesTheEarlierOutput) {
     EXPECT_EQ(ListFolder("."), (std::vector<std::string>{"fifo", "out.txt"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Writers, CancelTest, ::testing::Bool(), [](const auto& info) {
-    return info.param ? "WriterPresent" : "NoWriterYet";
+INSTANTIATE_TEST_SUITE_P(Writers, CancelTest, ::testing::Bool(), [](const auto& row) {
+    return row.param ? "WriterPresent" : "NoWriterYet";
 });
 
 TEST(ProgressTest, CountsTheBytesReadAndKnowsARegularFilesSize) {

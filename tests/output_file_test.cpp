@@ -129,7 +129,7 @@ TEST_P(FileFailureTest, RaisesItsTextAndLeavesEveryFileAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FileFailureTest, ::testing::ValuesIn(kFailureCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& row) { return std::string(row.param.Name); });
 
 // A full disk, on a small tmpfs mounted in a mount namespace of this process alone.
 TEST(DiskFullTest, LeavesTheEarlierOutputAndNoTemporary) {

@@ -134,7 +134,7 @@ TEST_P(OutputLocationTest, ReachesOnlyWhatTheCallerMayWrite) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OutputLocationTest, ::testing::ValuesIn(kOutputCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& row) { return std::string(row.param.Name); });
 
 TEST(OutputLocationTest, FolderSwappedDuringTheRunCannotRedirectTheOutput) {
     TScratchFolder scratch;
@@ -301,7 +301,7 @@ TEST_P(TerminationTest, NamedTemporaryIsPrivateAndGoesWithTheSignal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminationTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
-                         [](const auto& info) { return std::string(::sigabbrev_np(info.param)); });
+                         [](const auto& row) { return std::string(::sigabbrev_np(row.param)); });
 
 } // namespace
 } // namespace kestrand::testing

@@ -85,7 +85,7 @@ TEST_P(TranscriberTableTest, GivesTheSameBytesWhateverTheChunkAndBufferSizes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TranscriberTableTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& row) { return std::string(row.param.Name); });
 
 // Random numbers, and texts drawn mostly from the bytes that matter (LF, CR, digits, marker
 // characters).
