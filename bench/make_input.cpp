@@ -24,7 +24,17 @@ int main(int argc, char* argv[]) {
     for (std::size_t written = 0; written < size;) {
         std::string piece = generator.Next(kMiB);
         piece.resize(std::min(piece.size(), size - written));
-        written += std::fwrite(piece.data(), 1, piece.size(), output);
+        if (std::fwrite(piece.data(), 1, piece.size(), output) != piece.size()) {
+            // A full disk or a failing device: a retry would fail again.
+            std::perror(argv[3]);
+            std::fclose(output);
+            return 1;
+        }
+        written += piece.size();
     }
-    return std::fclose(output) == 0 ? 0 : 1;
+    if (std::fclose(output) != 0) {
+        std::perror(argv[3]);
+        return 1;
+    }
+    return 0;
 }

@@ -2,12 +2,15 @@
 #include "scratch_folder.h"
 #include "transcription/conversion_request.h"
 #include "transcription/file_error.h"
+#include "transcription/input_file.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
+#include <random>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -78,6 +81,46 @@ TEST_P(OddInputTest, IsReadToItsRealEnd) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, OddInputTest, ::testing::ValuesIn(kOddInputCases),
                          [](const auto& row) { return std::string(row.param.Name); });
+
+// A few MiB of text mixed with control codes, line ends and typed CR markers, read in many
+// chunks. Every boundary between chunks cuts, at a place drawn at random, through a CR LF pair
+// or a typed CR marker before a line feed, which the engine must then cut across two reads.
+std::string ManyChunksOfMixedBytes() {
+    constexpr std::size_t kChunk = TInputFile::kBufferSize;
+    constexpr std::size_t kChunks = 16;
+    const std::string pieces[] = {"text ",   "\t",       "\r\n", "\n",
+                                  "\r",      "<#13#>\n", "<#1",  std::string(1, '\0'),
+                                  "\x1b[0m", "\x7f\xff"};
+    std::mt19937 random(20261217);
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
+    std::string bytes;
+    while (bytes.size() < kChunks * kChunk + 1000) {
+        bytes += pieces[pick(random)];
+    }
+    const std::string straddling[] = {"\r\n", "<#13#>\n", "\r\r\n", "\x01<#13#>\n"};
+    for (std::size_t chunk = 1; chunk < kChunks; ++chunk) {
+        const std::string& piece = straddling[chunk % std::size(straddling)];
+        const std::size_t bytesBefore =
+            std::uniform_int_distribution<std::size_t>(1, piece.size() - 1)(random);
+        bytes.replace(chunk * kChunk - bytesBefore, piece.size(), piece);
+    }
+    return bytes;
+}
+
+// A regular file larger than one chunk is read ahead on a second thread.
+TEST(RegularInputTest, ReadAheadInManyChunksConvertsLikeTheReference) {
+    TScratchFolder scratch;
+    const std::string contents = ManyChunksOfMixedBytes();
+    WriteFile("in.txt", contents);
+
+    EXPECT_EQ(RunConversion({"in.txt", "out.txt", "<#", "#>"}).Text, "Done.");
+    const std::string output = ReadFile("out.txt");
+    const std::string expected = ReferenceTranscription(contents, "<#", "#>");
+    // Printed whole, megabytes would bury the answer: say where they part.
+    const auto firstDifference = std::ranges::mismatch(output, expected).in1 - output.begin();
+    EXPECT_TRUE(output == expected) << output.size() << " bytes instead of " << expected.size()
+                                    << ", first different at " << firstDifference;
+}
 
 const std::string kEarlierOutput = "the earlier output\n";
 

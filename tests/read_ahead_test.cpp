@@ -1,26 +1,63 @@
 #include "transcription/file_error.h"
 #include "transcription/read_ahead.h"
 
-#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <string>
 #include <vector>
 
 namespace kestrand::testing {
 namespace {
 
+using namespace std::chrono_literals;
+
 constexpr std::size_t kChunkSize = 8;
+
+// The reads a source has made, which a test can wait on rather than poll.
+class TReadCount {
+public:
+    // Counts a read and returns its number, from 0.
+    int Add() {
+        int number;
+        {
+            std::lock_guard lock(mutex_);
+            number = count_++;
+        }
+        changed_.notify_all();
+        return number;
+    }
+
+    int Value() const {
+        std::lock_guard lock(mutex_);
+        return count_;
+    }
+
+    // Whether the count meets `condition` within `patience`; answers as soon as it does.
+    bool MeetsWithin(const std::function<bool(int)>& condition,
+                     std::chrono::milliseconds patience) const {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, patience, [&] { return condition(count_); });
+    }
+
+private:
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    int count_ = 0;
+};
 
 // A source of `chunks` numbered chunks ("chunk 0", "chunk 1", …), then either its end or
 // `failure` when that is set. Counts the reads made.
 struct TNumberedSource {
     int Chunks = 0;
     const char* Failure = nullptr;
-    std::atomic<int> Reads = 0;
+    TReadCount Reads{};
 
     std::size_t Fill(char* buffer, std::size_t size) {
-        const int number = Reads++;
+        const int number = Reads.Add();
         if (number == Chunks) {
             if (Failure != nullptr) {
                 throw TFileError(Failure);
@@ -55,7 +92,7 @@ TEST(ReadAheadTest, HandsOverEveryChunkInOrderAndThenKeepsAnsweringTheEnd) {
               (std::vector<std::string>{"chunk 0", "chunk 1", "chunk 2", "chunk 3", "chunk 4",
                                         "chunk 5", "chunk 6", "chunk 7", "chunk 8", "chunk 9"}));
     EXPECT_TRUE(reader.Next().empty());
-    EXPECT_EQ(source.Reads, 11) << "no read after the end";
+    EXPECT_EQ(source.Reads.Value(), 11) << "no read after the end";
 }
 
 TEST(ReadAheadTest, RaisesAFailureAfterTheChunksReadBeforeItAndAgainWhenAsked) {
@@ -72,7 +109,7 @@ TEST(ReadAheadTest, RaisesAFailureAfterTheChunksReadBeforeItAndAgainWhenAsked) {
             EXPECT_STREQ(failure.what(), "Read beyond end of file");
         }
     }
-    EXPECT_EQ(source.Reads, 7) << "no read after the failure";
+    EXPECT_EQ(source.Reads.Value(), 7) << "no read after the failure";
 }
 
 // The reader stays a bounded number of chunks ahead, so memory stays constant, and a reader
@@ -82,17 +119,16 @@ TEST(ReadAheadTest, ReadsABoundedWayAheadAndStopsWhenTheCallerGivesUp) {
     {
         TReadAhead reader = ReadAheadOf(source);
         EXPECT_EQ(reader.Next(), "chunk 0");
-        // Give the reader time to fill every buffer it has.
-        for (int wait = 0; wait < 200 && source.Reads < 4; ++wait) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        EXPECT_LE(source.Reads, 5);
+        // The reader fills every buffer it has; a read beyond them would come at once.
+        EXPECT_TRUE(source.Reads.MeetsWithin([](int reads) { return reads >= 4; }, 10s));
+        EXPECT_FALSE(source.Reads.MeetsWithin([](int reads) { return reads > 5; }, 50ms))
+            << source.Reads.Value() << " reads while the caller holds the first chunk";
     }
-    const int readsWhenStopped = source.Reads;
+    const int readsWhenStopped = source.Reads.Value();
     EXPECT_LT(readsWhenStopped, 1000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(source.Reads, readsWhenStopped) << "read after the reader was destroyed";
+    EXPECT_FALSE(source.Reads.MeetsWithin(
+        [readsWhenStopped](int reads) { return reads != readsWhenStopped; }, 20ms))
+        << "read after the reader was destroyed";
 }
 
 } // namespace

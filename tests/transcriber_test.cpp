@@ -1,3 +1,4 @@
+#include "feed_in_chunks.h"
 #include "reference_transcription.h"
 #include "string_sink.h"
 #include "transcription/transcriber.h"
@@ -22,10 +23,7 @@ std::string TranscribeInChunks(const std::string& input, const std::string& befo
                                std::size_t bufferSize = TTranscriber::kDefaultBufferSize) {
     TStringSink sink;
     TTranscriber transcriber(before, after, sink, bufferSize);
-    for (std::size_t start = 0; start < input.size(); start += chunkSize) {
-        transcriber.Feed(std::string_view(input).substr(start, chunkSize));
-    }
-    transcriber.Finish();
+    FeedInChunks(transcriber, input, [chunkSize] { return chunkSize; });
     return sink.Bytes;
 }
 
@@ -123,17 +121,6 @@ struct TDrawnCase {
         : Before(draw.Text(1, 4)), After(draw.Text(1, 4)), Input(draw.Text(0, longestInput)),
           Expected(ReferenceTranscription(Input, Before, After)) {}
 };
-
-// Feeds `input` to `transcriber` in chunks of the sizes `nextSize` gives, then finishes.
-template <class TNextSize>
-void FeedInChunks(TTranscriber& transcriber, const std::string& input, TNextSize nextSize) {
-    for (std::size_t start = 0; start < input.size();) {
-        const std::size_t size = nextSize();
-        transcriber.Feed(std::string_view(input).substr(start, size));
-        start += size;
-    }
-    transcriber.Finish();
-}
 
 // Short inputs in short chunks through small buffers: the byte-at-a-time path, with held-back
 // tails at every chunk and buffer boundary.

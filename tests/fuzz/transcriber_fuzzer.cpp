@@ -1,6 +1,7 @@
 // Differential fuzzer: the streaming engine against the plain reference rule, with markers,
 // chunk sizes and buffer size taken from the fuzz input.
 
+#include "feed_in_chunks.h"
 #include "reference_transcription.h"
 #include "string_sink.h"
 #include "transcription/transcriber.h"
@@ -25,13 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kestrand::testing::TStringSink sink;
     kestrand::TTranscriber transcriber(before, after, sink, bufferSize, width);
     std::size_t chunkState = chunkSeed;
-    for (std::size_t start = 0; start < input.size();) {
+    kestrand::testing::FeedInChunks(transcriber, input, [&chunkState]() -> std::size_t {
         chunkState = chunkState * 6364136223846793005ULL + 1442695040888963407ULL;
-        const std::size_t chunkSize = 1 + (chunkState >> 33) % 1000;
-        transcriber.Feed(std::string_view(input).substr(start, chunkSize));
-        start += chunkSize;
-    }
-    transcriber.Finish();
+        return 1 + (chunkState >> 33) % 1000;
+    });
 
     if (sink.Bytes != kestrand::testing::ReferenceTranscription(input, before, after)) {
         std::abort();
