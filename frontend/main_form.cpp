@@ -8,8 +8,8 @@
 #include "frontend/modal_runner.h"
 #include "ui_main_form.h"
 
-#include <QDragEnterEvent>
 #include <QApplication>
+#include <QDragEnterEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Kestrand with its tests (installing what is missing) and runs every test.
-# --thorough, as CI runs it, also runs the suite built with AddressSanitizer and
+# --thorough, as CI runs it, also checks the formatting (clang-format) and runs clang-tidy on the
+# core and the command line (.clang-tidy), runs the suite built with AddressSanitizer and
 # UndefinedBehaviorSanitizer (in build-sanitizers/), the core's and the command line's tests
 # built with ThreadSanitizer (in build-threads/), the differential fuzzer for a minute (in
 # build-fuzz/, with clang), and installs and removes the Debian package (needs root).
@@ -31,6 +32,10 @@ build_and_test() {
 }
 
 if $thorough; then
+    echo "Checking the formatting and running clang-tidy on the core and the command line"
+    git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRAND_BUILD_TESTS=ON >/dev/null
+    git ls-files 'transcription/*.cpp' 'cli/*.cpp' | xargs clang-tidy -p build --quiet
     CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DKESTRAND_BUILD_FUZZER=ON >/dev/null
     cmake --build build-fuzz --target transcriber_fuzzer

@@ -34,7 +34,7 @@ struct TBaseline {
 #if defined(__SSE2__)
         const __m128i toTopBit = _mm_set1_epi8(kToTopBit);
         std::uint64_t plain = 0;
-        for (int part = 0; part < 4; ++part) {
+        for (std::ptrdiff_t part = 0; part < 4; ++part) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * part));
             const auto bits =
                 static_cast<unsigned>(_mm_movemask_epi8(_mm_adds_epu8(bytes, toTopBit)));
@@ -60,7 +60,7 @@ struct TAvx2 {
     [[gnu::target("avx2,bmi")]] static std::uint64_t ControlMask(const char* in) {
         const __m256i toTopBit = _mm256_set1_epi8(kToTopBit);
         std::uint64_t plain = 0;
-        for (int part = 0; part < 2; ++part) {
+        for (std::ptrdiff_t part = 0; part < 2; ++part) {
             const __m256i bytes =
                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32 * part));
             const auto bits =
@@ -71,7 +71,7 @@ struct TAvx2 {
     }
 
     [[gnu::target("avx2,bmi")]] static void Copy(char* out, const char* in) {
-        for (int part = 0; part < 2; ++part) {
+        for (std::ptrdiff_t part = 0; part < 2; ++part) {
             _mm256_storeu_si256(
                 reinterpret_cast<__m256i*>(out + 32 * part),
                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32 * part)));

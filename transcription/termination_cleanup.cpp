@@ -79,7 +79,7 @@ int RegisterForRemoval(int folder, const char* name) {
 
 void Unregister(int registration) {
     if (registration >= 0) {
-        slots[registration].State.store(kFree, std::memory_order_release);
+        slots[static_cast<std::size_t>(registration)].State.store(kFree, std::memory_order_release);
     }
 }
 

@@ -96,7 +96,7 @@ template <class TBlocks> void TTranscriber::FeedBlocks(std::string_view chunk) {
     const auto handleControl = [&](const char* at, bool lfInReach) {
         const char byte = *at;
         if (byte == '\n') {
-            if (EndsWith(out, out - lineStart, crMarker, m)) {
+            if (EndsWith(out, static_cast<std::size_t>(out - lineStart), crMarker, m)) {
                 out -= m;
             }
             out = lineStart = PutLineEnd(out);
@@ -120,13 +120,15 @@ template <class TBlocks> void TTranscriber::FeedBlocks(std::string_view chunk) {
             lineStart = lineStart_;
         }
         const std::size_t sliceSize =
-            std::min<std::size_t>(end - in, (bufferEnd - out - reserve) / slot);
+            std::min(static_cast<std::size_t>(end - in),
+                     (static_cast<std::size_t>(bufferEnd - out) - reserve) / slot);
         const char* const sliceEnd = in + sliceSize;
         // Whole blocks inside the slice, each followed by a block of input: the plain bytes
         // after a block's last control byte are copied a whole block at a time.
         const std::ptrdiff_t blockSpan = std::min(static_cast<std::ptrdiff_t>(sliceSize),
                                                   end - in - static_cast<std::ptrdiff_t>(kBlock));
-        const char* const blocksEnd = in + std::max<std::ptrdiff_t>(blockSpan, 0) / kBlock * kBlock;
+        const char* const blocksEnd =
+            in + static_cast<std::size_t>(std::max<std::ptrdiff_t>(blockSpan, 0)) / kBlock * kBlock;
         for (; in < blocksEnd; in += kBlock) {
             const char* plain = in;
             for (std::uint64_t mask = TBlocks::ControlMask(in); mask != 0;) {

@@ -23,7 +23,9 @@ namespace kestrand {
 // and then waits for its data together with the monitor's wake-up descriptor.
 class TInputFile {
 public:
-    static constexpr std::size_t kBufferSize = 256 * 1024;
+    // One read: large enough that system calls cost little per byte, small enough for the
+    // CPU's caches.
+    static constexpr std::size_t kBufferSize = std::size_t{256} * 1024;
 
     explicit TInputFile(const std::string& name, TConversionMonitor* monitor = nullptr);
     static TInputFile StandardInput(TConversionMonitor* monitor = nullptr);

@@ -20,7 +20,8 @@ namespace kestrand {
 // when its LF arrives loses that marker once, so CR LF becomes a plain line break.
 class TTranscriber {
 public:
-    static constexpr std::size_t kDefaultBufferSize = 256 * 1024;
+    // As large as one read of the input.
+    static constexpr std::size_t kDefaultBufferSize = TInputFile::kBufferSize;
     // The vector instructions of the hot loop: the widest this CPU has, or the baseline every
     // CPU of the architecture has. The output is the same either way.
     enum class TVectorWidth { Widest, Baseline };
