@@ -10,9 +10,8 @@ source scripts/packages.sh
 ensure_packages "${BUILD_PACKAGES[@]}" libbenchmark-dev hyperfine valgrind time
 runs=${RUNS:-10}
 
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRAND_BUILD_TESTS=OFF \
-    -DKESTRAND_BUILD_BENCHMARKS=ON >/dev/null
-cmake --build build-bench >/dev/null
+cmake --preset bench >/dev/null # in build-bench/
+cmake --build --preset bench >/dev/null
 cli=$PWD/build-bench/bin/kestrand-cli
 make_input=$PWD/build-bench/bin/make_input
 with=$PWD/build-bench/bin/transcribe_with

@@ -1,8 +1,8 @@
 // kestrand-cli: the conversion from the command line, for scripts and pipelines.
 
 #include "cli/colour_sink.h"
+#include "transcription/closing_period.h"
 #include "transcription/conversion_request.h"
-#include "transcription/failure_text.h"
 #include "transcription/file_error.h"
 #include "transcription/standard_streams.h"
 #include "transcription/termination_cleanup.h"
@@ -63,7 +63,7 @@ int UsageError() {
 // Every failure is shown with the period rule; a file failure also gives the system's reason.
 void Complain(const std::string& text, int reason = 0) {
     const std::string shown = reason == 0 ? text : text + ": " + std::strerror(reason);
-    std::fprintf(stderr, "%s: %s\n", kProgram, kestrand::FailureDisplayText(shown).c_str());
+    std::fprintf(stderr, "%s: %s\n", kProgram, kestrand::WithClosingPeriod(shown).c_str());
 }
 
 // What was printed to standard output must have arrived there (`--help >/dev/full`).

@@ -1,7 +1,7 @@
 #include "frontend/message_windows.h"
 
 #include "frontend/modal_runner.h"
-#include "transcription/failure_text.h"
+#include "transcription/closing_period.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -100,7 +100,7 @@ void ShowNotice(TModalRunner& runner, QWidget* parent, TNoticeKind kind, const Q
 void ShowFailure(TModalRunner& runner, QWidget* parent, const std::string& failureText,
                  int reason) {
     ShowMessage(runner, parent, QMessageBox::Critical, QCoreApplication::applicationName(),
-                QString::fromLocal8Bit(FailureDisplayText(failureText)),
+                QString::fromLocal8Bit(WithClosingPeriod(failureText)),
                 reason != 0 ? QString::fromLocal8Bit(std::strerror(reason)) : QString());
 }
 

@@ -5,8 +5,9 @@ cd "$(dirname "$0")/.."
 source scripts/packages.sh
 ensure_packages "${BUILD_PACKAGES[@]}"
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRAND_BUILD_TESTS=OFF >/dev/null
-cmake --build build
+# The "window" preset of CMakePresets.json, in build/.
+cmake --preset window >/dev/null
+cmake --build --preset window
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
     cat >&2 <<'MESSAGE'
 Kestrand is built, but there is no display to show its window on (neither DISPLAY nor

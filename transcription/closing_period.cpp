@@ -1,8 +1,8 @@
-#include "transcription/failure_text.h"
+#include "transcription/closing_period.h"
 
 namespace kestrand {
 
-std::string FailureDisplayText(std::string_view text) {
+std::string WithClosingPeriod(std::string_view text) {
     std::string shown(text);
     if (!shown.empty() && static_cast<unsigned char>(shown.back()) > '.') {
         shown += '.';
