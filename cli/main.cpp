@@ -1,6 +1,7 @@
 // kestrand-cli: the conversion from the command line, for scripts and pipelines.
 
 #include "cli/colour_sink.h"
+#include "cli/stream_conversion.h"
 #include "transcription/closing_period.h"
 #include "transcription/conversion_request.h"
 #include "transcription/file_error.h"
@@ -105,16 +106,20 @@ bool UseColour(TColourWhen when, bool toStandardOutput) {
 }
 
 int Convert(const kestrand::TConversionRequest& request, TColourWhen colourWhen) {
-    const kestrand::TStandardStreams streams{.Input = request.InputName == "-",
-                                             .Output = request.OutputName == "-"};
+    const bool fromStandardInput = request.InputName == "-";
+    const bool toStandardOutput = request.OutputName == "-";
     kestrand::TMakeFilter colour;
-    if (UseColour(colourWhen, streams.Output)) {
+    if (UseColour(colourWhen, toStandardOutput)) {
         colour = [&request](kestrand::TByteSink& output) {
             return std::make_unique<kestrand::TColourSink>(request.Before, request.After, output);
         };
     }
     try {
-        const kestrand::TNotice notice = kestrand::RunConversion(request, streams, nullptr, colour);
+        const kestrand::TNotice notice =
+            fromStandardInput || toStandardOutput
+                ? kestrand::ConvertWithStandardStreams(request, fromStandardInput, toStandardOutput,
+                                                       colour)
+                : kestrand::RunConversion(request, nullptr, colour);
         if (notice.Kind != kestrand::TNoticeKind::Information) {
             std::fprintf(stderr, "%s: %s\n", kProgram, notice.Text.c_str());
             return kExitNotice;

@@ -8,7 +8,7 @@ namespace kestrand {
 
 TConversionOutcome ConvertAndTell(const TConversionRequest& request, TConversionMonitor& monitor) {
     try {
-        return RunConversion(request, {}, &monitor);
+        return RunConversion(request, &monitor);
     } catch (const TConversionCancelled&) {
         return TConversionCancelledByUser{};
     } catch (const TFileError& failure) {

@@ -129,7 +129,7 @@ std::future<std::string> ConvertInBackground(const std::string& input,
                                              TConversionMonitor& monitor) {
     return std::async(std::launch::async, [input, &monitor]() -> std::string {
         try {
-            return RunConversion({input, "out.txt", "<#", "#>"}, {}, &monitor).Text;
+            return RunConversion({input, "out.txt", "<#", "#>"}, &monitor).Text;
         } catch (const TConversionCancelled&) {
             return "cancelled";
         } catch (const TFileError& failure) {

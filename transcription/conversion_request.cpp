@@ -6,45 +6,25 @@
 #include "transcription/transcriber.h"
 
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kestrand {
 
-namespace {
-
-// The file a name or a standard stream denotes, if any.
-std::optional<struct stat> Identity(const std::string& name, bool stream, int streamFd) {
-    struct stat status;
-    if (stream ? ::fstat(streamFd, &status) != 0 : ::stat(name.c_str(), &status) != 0) {
+std::optional<TNotice> CheckInputExists(const std::string& inputName) {
+    if (FileExists(inputName)) {
         return std::nullopt;
     }
-    return status;
+    return TNotice{TNoticeKind::Error, "Could not open input file " + inputName,
+                   TField::InputFilename};
 }
 
-// Whether input and output are one file: by name, or through links of either kind. A
-// standard stream counts when it is the same regular file (`f - >> f` would otherwise read
-// its own output forever); a terminal or /dev/null may well be both.
-bool SameFile(const TConversionRequest& request, TStandardStreams streams) {
-    if (!streams.Input && !streams.Output) {
-        return FullPath(request.InputName) == FullPath(request.OutputName) ||
-               SameExistingFile(request.InputName, request.OutputName);
+std::optional<TNotice> CheckOutputNamed(const std::string& outputName) {
+    if (!outputName.empty()) {
+        return std::nullopt;
     }
-    const auto input = Identity(request.InputName, streams.Input, STDIN_FILENO);
-    const auto output = Identity(request.OutputName, streams.Output, STDOUT_FILENO);
-    return input && output && S_ISREG(input->st_mode) && input->st_dev == output->st_dev &&
-           input->st_ino == output->st_ino;
+    return TNotice{TNoticeKind::Warning, "Please enter output file name!", TField::Outputfilename};
 }
 
-std::optional<TNotice> FirstProblem(const TConversionRequest& request, TStandardStreams streams) {
-    if (!streams.Input && !FileExists(request.InputName)) {
-        return TNotice{TNoticeKind::Error, "Could not open input file " + request.InputName,
-                       TField::InputFilename};
-    }
-    if (request.OutputName.empty()) {
-        return TNotice{TNoticeKind::Warning, "Please enter output file name!",
-                       TField::Outputfilename};
-    }
+std::optional<TNotice> CheckMarkers(const TConversionRequest& request) {
     if (request.Before.empty()) {
         return TNotice{TNoticeKind::Warning, "Please enter String before Ansi Code!",
                        TField::BeforeCtrl};
@@ -53,25 +33,34 @@ std::optional<TNotice> FirstProblem(const TConversionRequest& request, TStandard
         return TNotice{TNoticeKind::Warning, "Please enter String after Ansi Code!",
                        TField::AfterCtrl};
     }
-    if (SameFile(request, streams)) {
-        return TNotice{TNoticeKind::Error,
-                       "Input file name and output file name must not be identical.",
-                       TField::InputFilename};
+    return std::nullopt;
+}
+
+TNotice IdenticalFilesNotice() {
+    return {TNoticeKind::Error, "Input file name and output file name must not be identical.",
+            TField::InputFilename};
+}
+
+std::optional<TNotice> CheckRequest(const TConversionRequest& request) {
+    if (auto problem = CheckInputExists(request.InputName)) {
+        return problem;
+    }
+    if (auto problem = CheckOutputNamed(request.OutputName)) {
+        return problem;
+    }
+    if (auto problem = CheckMarkers(request)) {
+        return problem;
+    }
+    // Links are checked too: replacing a link to the input would destroy the input.
+    if (FullPath(request.InputName) == FullPath(request.OutputName) ||
+        SameExistingFile(request.InputName, request.OutputName)) {
+        return IdenticalFilesNotice();
     }
     return std::nullopt;
 }
 
-} // namespace
-
-TNotice RunConversion(const TConversionRequest& request, TStandardStreams streams,
-                      TConversionMonitor* monitor, const TMakeFilter& makeFilter) {
-    if (auto problem = FirstProblem(request, streams)) {
-        return *problem;
-    }
-    TInputFile input =
-        streams.Input ? TInputFile::StandardInput(monitor) : TInputFile(request.InputName, monitor);
-    TOutputFile output =
-        streams.Output ? TOutputFile::StandardOutput() : TOutputFile(request.OutputName);
+TNotice Convert(TInputFile& input, TOutputFile& output, const TConversionRequest& request,
+                TConversionMonitor* monitor, const TMakeFilter& makeFilter) {
     const std::unique_ptr<TFilterSink> filter = makeFilter ? makeFilter(output) : nullptr;
     Transcribe(input, request.Before, request.After,
                filter ? *filter : static_cast<TByteSink&>(output));
@@ -84,6 +73,16 @@ TNotice RunConversion(const TConversionRequest& request, TStandardStreams stream
     }
     output.Commit();
     return {TNoticeKind::Information, "Done.", TField::None};
+}
+
+TNotice RunConversion(const TConversionRequest& request, TConversionMonitor* monitor,
+                      const TMakeFilter& makeFilter) {
+    if (auto problem = CheckRequest(request)) {
+        return *problem;
+    }
+    TInputFile input(request.InputName, monitor);
+    TOutputFile output(request.OutputName);
+    return Convert(input, output, request, monitor, makeFilter);
 }
 
 } // namespace kestrand

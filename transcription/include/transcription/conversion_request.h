@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kestrand {
@@ -16,13 +17,6 @@ struct TConversionRequest {
     std::string OutputName;
     std::string Before;
     std::string After;
-};
-
-// Lets the command line read standard input or write standard output in place of a named
-// file; the checks on that name are skipped.
-struct TStandardStreams {
-    bool Input = false;
-    bool Output = false;
 };
 
 enum class TNoticeKind { Warning, Error, Information };
@@ -38,14 +32,31 @@ struct TNotice {
     bool operator==(const TNotice&) const = default;
 };
 
+class TInputFile;
+class TOutputFile;
+
+// The checks of a request, in their fixed order; each gives the notice for its problem, before
+// any file is touched. CheckRequest makes all of them for two named files; a caller that has a
+// side open already (the command line's standard streams) makes those that apply, in the
+// same order.
+std::optional<TNotice> CheckInputExists(const std::string& inputName);
+std::optional<TNotice> CheckOutputNamed(const std::string& outputName);
+std::optional<TNotice> CheckMarkers(const TConversionRequest& request);
+TNotice IdenticalFilesNotice();
+std::optional<TNotice> CheckRequest(const TConversionRequest& request);
+
 // Puts a filter in front of the output, which the transcribed bytes then pass through.
 using TMakeFilter = std::function<std::unique_ptr<TFilterSink>(TByteSink& output)>;
 
-// Checks the request and, when nothing is wrong, converts the input into the output. A problem
-// with the request comes back as a notice before any file is touched; a failure of the files
-// themselves is raised as TFileError. With a monitor, another thread can follow the conversion
-// and cancel it (TConversionCancelled); with `makeFilter`, the bytes pass its filter.
-TNotice RunConversion(const TConversionRequest& request, TStandardStreams streams = {},
-                      TConversionMonitor* monitor = nullptr, const TMakeFilter& makeFilter = {});
+// Converts the open input into the open output with the request's markers, then closes the
+// input and commits the output: "Done.". A failure of the files is raised as TFileError. With a
+// monitor, another thread can follow the conversion and cancel it (TConversionCancelled); with
+// `makeFilter`, the bytes pass its filter.
+TNotice Convert(TInputFile& input, TOutputFile& output, const TConversionRequest& request,
+                TConversionMonitor* monitor = nullptr, const TMakeFilter& makeFilter = {});
+
+// CheckRequest, then, when nothing is wrong, opens both named files and converts.
+TNotice RunConversion(const TConversionRequest& request, TConversionMonitor* monitor = nullptr,
+                      const TMakeFilter& makeFilter = {});
 
 } // namespace kestrand
