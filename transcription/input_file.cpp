@@ -46,10 +46,15 @@ TInputFile::TInputFile(TFileDescriptor fd, TConversionMonitor* monitor)
     if (::fstat(fd_.Get(), &status) != 0) {
         RaiseInputError(errno);
     }
-    if (S_ISREG(status.st_mode)) {
-        if (monitor_ != nullptr && status.st_size > 0) {
-            monitor_->SetTotal(static_cast<std::uint64_t>(status.st_size));
-        }
+    regular_ = S_ISREG(status.st_mode);
+    if (regular_ && monitor_ != nullptr && status.st_size > 0) {
+        monitor_->SetTotal(static_cast<std::uint64_t>(status.st_size));
+    }
+}
+
+// On the first read, so that nothing is read before the output has been opened.
+void TInputFile::StartReading() {
+    if (regular_) {
         try {
             readAhead_ = std::make_unique<TReadAhead>(
                 [this](char* buffer, std::size_t size) { return ReadInto(buffer, size); },
@@ -70,6 +75,9 @@ TInputFile::~TInputFile() {
 std::string_view TInputFile::Read() {
     if (monitor_ != nullptr) {
         monitor_->CheckCancelled();
+    }
+    if (!readAhead_ && !buffer_) {
+        StartReading();
     }
     const std::string_view chunk =
         readAhead_ ? readAhead_->Next()

@@ -40,12 +40,14 @@ public:
 
 private:
     TInputFile(TFileDescriptor fd, TConversionMonitor* monitor);
+    void StartReading();
     std::size_t ReadInto(char* buffer, std::size_t size);
     std::size_t ReadWhenReady(char* buffer, std::size_t size);
 
     TFileDescriptor fd_;
     TConversionMonitor* monitor_;
-    // Exactly one of the two is set: how this input is read.
+    bool regular_;
+    // How this input is read: once reading has started, exactly one of the two is set.
     std::unique_ptr<TReadAhead> readAhead_;
     std::unique_ptr<char[]> buffer_;
 };
