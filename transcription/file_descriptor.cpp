@@ -31,27 +31,17 @@ int TFileDescriptor::Close() {
 }
 
 TFileDescriptor OpenAt(int folder, const char* name, int flags, mode_t mode) {
-    int fd;
-    do {
-        fd = ::openat(folder, name, flags | O_CLOEXEC, mode);
-    } while (fd < 0 && errno == EINTR);
-    return TFileDescriptor(fd);
+    return TFileDescriptor(
+        RetryInterrupted([&] { return ::openat(folder, name, flags | O_CLOEXEC, mode); }));
 }
 
 ssize_t ReadSome(int fd, char* buffer, std::size_t size) {
-    ssize_t got;
-    do {
-        got = ::read(fd, buffer, size);
-    } while (got < 0 && errno == EINTR);
-    return got;
+    return RetryInterrupted([&] { return ::read(fd, buffer, size); });
 }
 
 bool WriteAll(int fd, const char* bytes, std::size_t size) {
     while (size > 0) {
-        const ssize_t written = ::write(fd, bytes, size);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t written = RetryInterrupted([&] { return ::write(fd, bytes, size); });
         if (written < 0) {
             return false;
         }

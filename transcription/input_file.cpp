@@ -104,10 +104,7 @@ std::size_t TInputFile::ReadWhenReady(char* buffer, std::size_t size) {
         if (monitor_ != nullptr) {
             ready[1].fd = monitor_->WakeFd();
         }
-        if (::poll(ready, 2, -1) < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
+        if (RetryInterrupted([&] { return ::poll(ready, 2, -1); }) < 0) {
             RaiseInputError(errno);
         }
         if (monitor_ != nullptr) {

@@ -44,22 +44,12 @@ std::unique_ptr<TTemporaryFile> CreateSpool() {
     return nullptr;
 }
 
-template <typename Call> int RetryInterrupted(Call call) {
-    int result;
-    do {
-        result = call();
-    } while (result != 0 && errno == EINTR);
-    return result;
-}
-
 // Copies the first `size` bytes of `from` to `to` at its current offset.
 bool CopyAll(int from, int to, off_t size) {
     off_t offset = 0;
     while (offset < size) {
-        const ssize_t sent = ::sendfile(to, from, &offset, static_cast<std::size_t>(size - offset));
-        if (sent < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t sent = RetryInterrupted(
+            [&] { return ::sendfile(to, from, &offset, static_cast<std::size_t>(size - offset)); });
         if (sent <= 0) {
             if (sent == 0) {
                 errno = EIO; // the spool is shorter than it was a moment ago

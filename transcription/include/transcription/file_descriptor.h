@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <sys/types.h>
 #include <utility>
@@ -26,6 +27,16 @@ public:
 private:
     int fd_ = -1;
 };
+
+// Calls `call` again for as long as a signal interrupts it (it returns -1 with errno EINTR),
+// and returns what the last call returned.
+template <typename TCall> auto RetryInterrupted(TCall call) {
+    decltype(call()) result;
+    do {
+        result = call();
+    } while (result == -1 && errno == EINTR);
+    return result;
+}
 
 // openat(2), retried when a signal interrupts it (a FIFO's open waits); an empty descriptor
 // with errno set on failure. O_CLOEXEC is always added.
