@@ -300,6 +300,42 @@ TEST_P(TerminationTest, NamedTemporaryIsPrivateAndGoesWithTheSignal) {
     ::close(ready[1]);
 }
 
+// A file being overwritten in place must not be left half new: the signal waits for the step.
+TEST_P(TerminationTest, WaitsUntilAHeldStepIsDone) {
+    int toChild[2];
+    int fromChild[2];
+    ASSERT_EQ(::pipe(toChild), 0);
+    ASSERT_EQ(::pipe(fromChild), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        RemoveRegisteredFilesOnTermination();
+        {
+            const TTerminationHeld held;
+            char go;
+            ::write(fromChild[1], "h", 1);
+            ::read(toChild[0], &go, 1); // the signal has been sent by now
+            ::write(fromChild[1], "d", 1);
+        }
+        ::write(fromChild[1], "x", 1); // not reached: the held signal ends the process first
+        ::_exit(0);
+    }
+    char seen[3] = {};
+    ASSERT_EQ(::read(fromChild[0], &seen[0], 1), 1);
+    ::kill(child, GetParam());
+    ::usleep(100'000); // time for the signal to arrive while the step is held
+    ::write(toChild[1], "g", 1);
+    int how = 0;
+    ::waitpid(child, &how, 0);
+    ::close(fromChild[1]);
+    const ssize_t more = ::read(fromChild[0], &seen[1], 2);
+
+    EXPECT_EQ(std::string(seen, 1 + std::max<ssize_t>(more, 0)), "hd");
+    EXPECT_TRUE(WIFSIGNALED(how) && WTERMSIG(how) == GetParam()) << "status " << how;
+    for (const int fd : {toChild[0], toChild[1], fromChild[0]}) {
+        ::close(fd);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, TerminationTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
                          [](const auto& row) { return std::string(::sigabbrev_np(row.param)); });
 

@@ -3,6 +3,7 @@
 #include "transcription/file_error.h"
 #include "transcription/output_location.h"
 #include "transcription/standard_streams.h"
+#include "transcription/termination_cleanup.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -179,6 +180,8 @@ void TOutputFile::CommitInPlace() {
     if (RetryInterrupted([&] { return ::flock(target, LOCK_EX); }) != 0) {
         RaiseStreamWriteError(errno);
     }
+    // From here the file is overwritten: a termination signal waits until it is whole again.
+    const TTerminationHeld held;
     // A full disk fails here, before the first byte is overwritten. Where the file system
     // cannot reserve space, the overwrite goes ahead unreserved.
     if (size > 0 &&

@@ -26,6 +26,10 @@ struct TSlot {
 // A conversion has at most two temporaries alive; the rest is headroom.
 std::array<TSlot, 8> slots;
 
+// TTerminationHeld: how many hold, and a signal that came meanwhile.
+std::atomic<int> holders{0};
+std::atomic<int> heldSignal{0};
+
 sigset_t TerminationSet() {
     sigset_t set;
     sigemptyset(&set);
@@ -36,6 +40,13 @@ sigset_t TerminationSet() {
 }
 
 extern "C" void RemoveFilesAndEnd(int signal) {
+    if (holders.load() > 0) {
+        heldSignal.store(signal);
+        // The last holder may have gone in between, without seeing the signal.
+        if (holders.load() > 0 || heldSignal.exchange(0) == 0) {
+            return;
+        }
+    }
     for (TSlot& slot : slots) {
         if (slot.State.load(std::memory_order_acquire) == kArmed) {
             ::unlinkat(slot.Folder, slot.Name, 0);
@@ -80,6 +91,18 @@ int RegisterForRemoval(int folder, const char* name) {
 void Unregister(int registration) {
     if (registration >= 0) {
         slots[static_cast<std::size_t>(registration)].State.store(kFree, std::memory_order_release);
+    }
+}
+
+TTerminationHeld::TTerminationHeld() {
+    holders.fetch_add(1);
+}
+
+TTerminationHeld::~TTerminationHeld() {
+    if (holders.fetch_sub(1) == 1) {
+        if (const int signal = heldSignal.exchange(0)) {
+            ::raise(signal);
+        }
     }
 }
 

@@ -16,6 +16,17 @@ void RemoveRegisteredFilesOnTermination();
 int RegisterForRemoval(int folder, const char* name);
 void Unregister(int registration);
 
+// Holds a termination signal back from the whole process for its lifetime: one that arrives
+// meanwhile ends the process (as usual, after removing the registered files) once the last
+// holder has gone. For steps that must not be cut short, such as overwriting a file in place.
+class TTerminationHeld {
+public:
+    TTerminationHeld();
+    ~TTerminationHeld();
+    TTerminationHeld(const TTerminationHeld&) = delete;
+    TTerminationHeld& operator=(const TTerminationHeld&) = delete;
+};
+
 // Holds the termination signals back from the calling thread for its lifetime, so that a file
 // and its registration change together.
 class TTerminationDeferred {
