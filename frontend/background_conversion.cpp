@@ -79,7 +79,7 @@ TBackgroundResult ConvertInBackground(const TConversionRequest& request, QWidget
         monitor.Cancel();
     });
     QTimer::singleShot(kProgressDelay, &loop, [&] {
-        if (!outcome && runner.Run(progress) != QDialog::Accepted) {
+        if (!outcome && runner.RunBesideParent(progress) != QDialog::Accepted) {
             monitor.Cancel();
         }
     });

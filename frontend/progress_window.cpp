@@ -21,7 +21,6 @@ TProgressWindow::TProgressWindow(const QString& inputName, const TConversionMoni
                                  QWidget* parent)
     : QDialog(parent), monitor_(monitor), done_(new QLabel(this)), bar_(new QProgressBar(this)) {
     setWindowTitle(tr("Converting"));
-    setModal(true);
     auto* name = new QLabel(inputName, this);
     name->setObjectName("InputName");
     done_->setObjectName("Done");

@@ -11,9 +11,11 @@ namespace kestrand {
 
 class TConversionMonitor;
 
-// The small modal window over the main window while a long conversion runs: the input's
-// name, a progress bar (a busy bar when the input's size is unknown), the bytes done and the
-// rate, and a Cancel button, which Esc presses too. Rejected means the user cancelled.
+// The small window over the main window while a long conversion runs: the input's name, a
+// progress bar (a busy bar when the input's size is unknown), the bytes done and the rate, and
+// a Cancel button, which Esc presses too. Rejected means the user cancelled. It keeps the main
+// window from input by the caller's doing, not by Qt's modality, which would also keep the
+// window manager from closing the main window.
 class TProgressWindow : public QDialog {
     Q_OBJECT
 

@@ -3,7 +3,7 @@
 # output's name, tab to OK, press Enter, close the "Done." box and check the output's bytes;
 # drop a slowly fed FIFO on the input field and convert it, while the window answers the
 # window manager's ping and a progress window shows; cancel a conversion that waits for a
-# writer with Esc; then Esc ends the program with status 0. Every step waits on what can be
+# writer with Esc; then closing the window during a conversion ends the program with status 0. Every step waits on what can be
 # seen, never on a fixed delay.
 set -euo pipefail
 kestrand=$(realpath "$1")
@@ -35,6 +35,8 @@ window_named() { xdotool search --name "^$1\$"; }
 has_focus() { window_named "$1" | grep -qx "$(xdotool getwindowfocus -f)"; }
 file_has_content() { [ -s "$1" ]; }
 not() { ! "$@"; }
+# Gone, or a zombie waiting for this script to collect its status.
+process_ended() { ! kill -0 "$1" 2>/dev/null || grep -q ') Z ' "/proc/$1/stat"; }
 
 # Xvfb picks a free display and writes its number to the descriptor.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
@@ -92,13 +94,23 @@ wait_for has_focus Converting
 xdotool key Escape
 wait_for not window_named Converting
 wait_for has_focus Kestrand
-leftovers=$(cd "$work" && ls -A | grep -vxE 'display|in.txt|out.txt|slow.txt|slow.fifo|waiting.fifo' || true)
-[ -z "$leftovers" ] || { echo "FAIL: a cancelled conversion left: $leftovers"; exit 1; }
+no_leftovers() {
+    local leftovers
+    leftovers=$(cd "$work" && ls -A | grep -vxE 'display|in.txt|out.txt|slow.txt|slow.fifo|waiting.fifo' || true)
+    [ -z "$leftovers" ] || { echo "FAIL: a cancelled conversion left: $leftovers"; exit 1; }
+}
+no_leftovers
 
-xdotool key Escape
+# Closing the window while a conversion waits for a writer cancels it and ends the program.
+convert_into closed.txt
+wait_for window_named Converting
+/usr/bin/python3 "$x_client" close "$window"
+wait_for process_ended "$program"
 status=0
 wait "$program" || status=$?
 program=
 [ "$status" -eq 0 ] || { echo "FAIL: the program ended with status $status"; exit 1; }
+no_leftovers
 echo "PASS: converted the named file, a dropped slow FIFO with pings answered and progress shown,"
-echo "      cancelled a waiting one with Esc, and Esc ended the program with status 0"
+echo "      cancelled a waiting one with Esc, and closing the window during a conversion ended"
+echo "      the program with status 0"

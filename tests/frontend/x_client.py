@@ -2,6 +2,8 @@
 """What a window manager and a file manager do to a window, for the end-to-end test.
 
   x_client.py ping WINDOW            sends _NET_WM_PING; succeeds once the window answers
+  x_client.py close WINDOW           asks the window to close, as a window manager's close
+                                     control does (WM_DELETE_WINDOW)
   x_client.py drop WINDOW X Y FILE   drops FILE by XDND at X, Y of the window; succeeds once
                                      the window has taken it
 Both give up after five seconds.
@@ -41,6 +43,12 @@ def ping(dpy, window):
     dpy.flush()
     next_event(dpy, lambda e: e.type == X.ClientMessage and
                e.data[1][0] == atom("_NET_WM_PING") and e.data[1][2] == window.id)
+
+
+def close(dpy, window):
+    atom = dpy.intern_atom
+    client_message(window, atom("WM_PROTOCOLS"), [atom("WM_DELETE_WINDOW"), X.CurrentTime])
+    dpy.flush()
 
 
 def drop(dpy, window, x, y, path):
@@ -83,6 +91,8 @@ def main():
     window = dpy.create_resource_object("window", int(sys.argv[2]))
     if sys.argv[1] == "ping":
         ping(dpy, window)
+    elif sys.argv[1] == "close":
+        close(dpy, window)
     elif sys.argv[1] == "drop":
         drop(dpy, window, int(sys.argv[3]), int(sys.argv[4]), sys.argv[5])
     else:
