@@ -4,21 +4,10 @@
 #include "transcription/output_file.h"
 
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kestrand {
 
 namespace {
-
-// The file a standard stream (when `stream` is one) or a name denotes, if any.
-std::optional<struct stat> Identity(const std::string& name, std::optional<int> stream) {
-    struct stat status;
-    if (stream ? ::fstat(*stream, &status) != 0 : ::stat(name.c_str(), &status) != 0) {
-        return std::nullopt;
-    }
-    return status;
-}
 
 std::optional<TNotice> FirstProblem(const TConversionRequest& request, bool fromStandardInput,
                                     bool toStandardOutput) {
@@ -34,14 +23,6 @@ std::optional<TNotice> FirstProblem(const TConversionRequest& request, bool from
     }
     if (auto problem = CheckMarkers(request)) {
         return problem;
-    }
-    const auto input = Identity(
-        request.InputName, fromStandardInput ? std::optional<int>(STDIN_FILENO) : std::nullopt);
-    const auto output = Identity(
-        request.OutputName, toStandardOutput ? std::optional<int>(STDOUT_FILENO) : std::nullopt);
-    if (input && output && S_ISREG(input->st_mode) && input->st_dev == output->st_dev &&
-        input->st_ino == output->st_ino) {
-        return IdenticalFilesNotice();
     }
     return std::nullopt;
 }

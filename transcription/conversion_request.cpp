@@ -61,6 +61,11 @@ std::optional<TNotice> CheckRequest(const TConversionRequest& request) {
 
 TNotice Convert(TInputFile& input, TOutputFile& output, const TConversionRequest& request,
                 TConversionMonitor* monitor, const TMakeFilter& makeFilter) {
+    // The names looked different, but what was opened is one file: /dev/fd/3 may lead to the
+    // input's own descriptor, standard output may be appended to the input.
+    if (input.RegularFile() && input.RegularFile() == output.Existing()) {
+        return IdenticalFilesNotice();
+    }
     const std::unique_ptr<TFilterSink> filter = makeFilter ? makeFilter(output) : nullptr;
     Transcribe(input, request.Before, request.After,
                filter ? *filter : static_cast<TByteSink&>(output));

@@ -46,15 +46,17 @@ TInputFile::TInputFile(TFileDescriptor fd, TConversionMonitor* monitor)
     if (::fstat(fd_.Get(), &status) != 0) {
         RaiseInputError(errno);
     }
-    regular_ = S_ISREG(status.st_mode);
-    if (regular_ && monitor_ != nullptr && status.st_size > 0) {
+    if (S_ISREG(status.st_mode)) {
+        regularFile_ = TFileIdentity{status.st_dev, status.st_ino};
+    }
+    if (regularFile_ && monitor_ != nullptr && status.st_size > 0) {
         monitor_->SetTotal(static_cast<std::uint64_t>(status.st_size));
     }
 }
 
 // On the first read, so that nothing is read before the output has been opened.
 void TInputFile::StartReading() {
-    if (regular_) {
+    if (regularFile_) {
         try {
             readAhead_ = std::make_unique<TReadAhead>(
                 [this](char* buffer, std::size_t size) { return ReadInto(buffer, size); },

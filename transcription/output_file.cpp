@@ -64,7 +64,11 @@ bool CopyAll(int from, int to, off_t size) {
 } // namespace
 
 TOutputFile::TOutputFile(std::string name, TFileDescriptor direct)
-    : name_(std::move(name)), mode_(TMode::Direct), target_(std::move(direct)) {}
+    : name_(std::move(name)), mode_(TMode::Direct), target_(std::move(direct)) {
+    if (struct stat status; ::fstat(target_.Get(), &status) == 0) {
+        existing_ = TFileIdentity{status.st_dev, status.st_ino};
+    }
+}
 
 TOutputFile TOutputFile::StandardOutput() {
     TFileDescriptor stream = DuplicateStandardOutput();
@@ -103,6 +107,7 @@ void TOutputFile::OpenExisting(bool byKernel, const struct stat& folderStatus,
     if (!target_ || ::fstat(target_.Get(), &status) != 0) {
         RaiseCannotCreate(name_, errno);
     }
+    existing_ = TFileIdentity{status.st_dev, status.st_ino};
     if (byKernel || !S_ISREG(status.st_mode)) {
         mode_ = TMode::Direct;
         return;

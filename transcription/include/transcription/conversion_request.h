@@ -49,9 +49,10 @@ std::optional<TNotice> CheckRequest(const TConversionRequest& request);
 using TMakeFilter = std::function<std::unique_ptr<TFilterSink>(TByteSink& output)>;
 
 // Converts the open input into the open output with the request's markers, then closes the
-// input and commits the output: "Done.". A failure of the files is raised as TFileError. With a
-// monitor, another thread can follow the conversion and cancel it (TConversionCancelled); with
-// `makeFilter`, the bytes pass its filter.
+// input and commits the output: "Done.". Input and output that turn out to be one regular file
+// give the identical-files notice instead, and nothing is written. A failure of the files is raised
+// as TFileError. With a monitor, another thread can follow the conversion and cancel it
+// (TConversionCancelled); with `makeFilter`, the bytes pass its filter.
 TNotice Convert(TInputFile& input, TOutputFile& output, const TConversionRequest& request,
                 TConversionMonitor* monitor = nullptr, const TMakeFilter& makeFilter = {});
 

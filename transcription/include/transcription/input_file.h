@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,9 @@ public:
     TInputFile& operator=(const TInputFile&) = delete;
     ~TInputFile();
 
+    // The file read, when it is a regular file (one an output could overwrite).
+    const std::optional<TFileIdentity>& RegularFile() const { return regularFile_; }
+
     // The next chunk of bytes, valid until the next call; empty once the input has ended.
     std::string_view Read();
     void Close();
@@ -46,7 +50,7 @@ private:
 
     TFileDescriptor fd_;
     TConversionMonitor* monitor_;
-    bool regular_;
+    std::optional<TFileIdentity> regularFile_;
     // How this input is read: once reading has started, exactly one of the two is set.
     std::unique_ptr<TReadAhead> readAhead_;
     std::unique_ptr<char[]> buffer_;

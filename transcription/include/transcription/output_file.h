@@ -41,6 +41,9 @@ public:
     TOutputFile& operator=(const TOutputFile&) = delete;
     ~TOutputFile() = default;
 
+    // The file that was there when the output was opened, if any; standard output's file.
+    const std::optional<TFileIdentity>& Existing() const { return existing_; }
+
     void Write(std::string_view bytes) override;
     void Commit();
 
@@ -62,6 +65,7 @@ private:
     // Replace: the new file; InPlace: the spool. Declared after folder_, which it uses.
     std::unique_ptr<TTemporaryFile> temporary_;
     std::optional<TFileLook> look_; // Replace: what the new file is given on Commit
+    std::optional<TFileIdentity> existing_;
 };
 
 } // namespace kestrand
