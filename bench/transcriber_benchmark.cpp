@@ -14,7 +14,7 @@ using TVectorWidth = kestrand::TTranscriber::TVectorWidth;
 
 void BM_Transcribe(benchmark::State& state, TInputKind kind, TVectorWidth width) {
     constexpr std::size_t kInputSize = 16 * 1024 * 1024;
-    constexpr std::size_t kChunkSize = TInputFile::kBufferSize;
+    constexpr std::size_t kChunkSize = kestrand::TInputFile::kBufferSize;
     const std::string input = kestrand::bench::TInputGenerator(kind).Next(kInputSize);
     for (auto _ : state) {
         kestrand::bench::TDiscardingSink sink;
