@@ -26,6 +26,16 @@ bool MayReplace(const struct stat& folder, const struct stat& file) {
            (!sticky || caller == 0 || file.st_uid == caller || folder.st_uid == caller);
 }
 
+// A pipe as large as an unprivileged process may make it (Linux's default pipe-max-size):
+// with the default 64 KiB, every write of a 128 KiB output piece waits for the reader halfway
+// and the two sides take turns; a failure just leaves the pipe as it was.
+void EnlargeIfPipe(int fd, const struct stat& status) {
+    constexpr int kPipeSize = 1024 * 1024;
+    if (S_ISFIFO(status.st_mode)) {
+        ::fcntl(fd, F_SETPIPE_SZ, kPipeSize);
+    }
+}
+
 // A nameless file in the temporary folder ($TMPDIR, or /tmp when that is unset or unusable),
 // for the new contents of a file written in place.
 std::unique_ptr<TTemporaryFile> CreateSpool() {
@@ -67,6 +77,7 @@ TOutputFile::TOutputFile(std::string name, TFileDescriptor direct)
     : name_(std::move(name)), mode_(TMode::Direct), target_(std::move(direct)) {
     if (struct stat status; ::fstat(target_.Get(), &status) == 0) {
         existing_ = TFileIdentity{status.st_dev, status.st_ino};
+        EnlargeIfPipe(target_.Get(), status);
     }
 }
 
@@ -110,6 +121,7 @@ void TOutputFile::OpenExisting(bool byKernel, const struct stat& folderStatus,
     existing_ = TFileIdentity{status.st_dev, status.st_ino};
     if (byKernel || !S_ISREG(status.st_mode)) {
         mode_ = TMode::Direct;
+        EnlargeIfPipe(target_.Get(), status);
         return;
     }
     if (MayReplace(folderStatus, status)) {
