@@ -73,9 +73,9 @@ paired_row "kestrand-cli IN - vs cat -v IN, 1 GiB CRLF text" "<= 0.5x" "$cli crl
 paired_row "same, 1 GiB LF-only text" "<= 0.5x" "$cli lf.txt -" "cat -v lf.txt"
 paired_row "same, 256 MiB random bytes" "<= 0.2x" "$cli random.txt -" "cat -v random.txt"
 # Through a pipe, as a filter is mostly used; both sides pay the same shell.
-paired_row "text through a pipe vs cat IN | cat, 1 GiB CRLF text" "<= 1.25x" \
+paired_row "text piped to cat vs cat IN piped to cat, 1 GiB CRLF text" "<= 1.25x" \
     "sh -c '$cli crlf.txt - | cat >/dev/null'" "sh -c 'cat crlf.txt | cat >/dev/null'"
-paired_row "random bytes through a pipe vs cat -v IN | cat, 256 MiB" "<= 0.15x" \
+paired_row "random bytes piped to cat vs cat -v IN piped to cat, 256 MiB" "<= 0.15x" \
     "sh -c '$cli random.txt - | cat >/dev/null'" "sh -c 'cat -v random.txt | cat >/dev/null'"
 row "instructions per input byte, 64 MiB CRLF text" "<= 1.5" \
     "$(instructions_per_byte crlf-64.txt "$cli" crlf-64.txt -)"
