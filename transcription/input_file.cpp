@@ -52,11 +52,14 @@ TInputFile::TInputFile(TFileDescriptor fd, TConversionMonitor* monitor)
     if (regularFile_ && monitor_ != nullptr && status.st_size > 0) {
         monitor_->SetTotal(static_cast<std::uint64_t>(status.st_size));
     }
+    // A file that one read takes whole gains nothing from a second thread, whose start costs
+    // more than the read.
+    readAheadPays_ = regularFile_ && static_cast<std::uint64_t>(status.st_size) > kBufferSize;
 }
 
 // On the first read, so that nothing is read before the output has been opened.
 void TInputFile::StartReading() {
-    if (regularFile_) {
+    if (readAheadPays_) {
         try {
             readAhead_ = std::make_unique<TReadAhead>(
                 [this](char* buffer, std::size_t size) { return ReadInto(buffer, size); },

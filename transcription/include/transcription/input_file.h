@@ -15,9 +15,9 @@ namespace kestrand {
 // The input of a conversion, read in large chunks until a read reports its end, whatever the
 // input is: a regular file, a FIFO (whose open waits for a writer), a device, a socket, or a
 // file of /proc or /sys whose size says nothing of its contents. It is opened read-only and
-// never created or changed. Every failure is raised as a TFileError. A regular file is read
-// ahead on a second thread where one can be started; other inputs are read as they are asked
-// for, since their reads may wait for a writer.
+// never created or changed. Every failure is raised as a TFileError. A regular file larger than
+// one read is read ahead on a second thread where one can be started; other inputs are read as
+// they are asked for, since their reads may wait for a writer.
 //
 // With a monitor, every chunk read is counted, and a cancel raises TConversionCancelled at the
 // next read: a named input that is not a regular file is opened without waiting for a writer
@@ -51,6 +51,7 @@ private:
     TFileDescriptor fd_;
     TConversionMonitor* monitor_;
     std::optional<TFileIdentity> regularFile_;
+    bool readAheadPays_ = false;
     // How this input is read: once reading has started, exactly one of the two is set.
     std::unique_ptr<TReadAhead> readAhead_;
     std::unique_ptr<char[]> buffer_;
