@@ -5,6 +5,7 @@
 #include "transcription/path_names.h"
 #include "transcription/transcriber.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace kestrand {
@@ -67,8 +68,11 @@ TNotice Convert(TInputFile& input, TOutputFile& output, const TConversionRequest
         return IdenticalFilesNotice();
     }
     const std::unique_ptr<TFilterSink> filter = makeFilter ? makeFilter(output) : nullptr;
+    // Each write to a pipe fills half of it, so the reader empties one half while the next is
+    // transcribed; pieces much smaller than the pipe make the two sides take turns.
     Transcribe(input, request.Before, request.After,
-               filter ? *filter : static_cast<TByteSink&>(output));
+               filter ? *filter : static_cast<TByteSink&>(output),
+               std::max(TTranscriber::kDefaultBufferSize, output.PipeCapacity()));
     if (filter) {
         filter->Finish();
     }

@@ -28,12 +28,18 @@ bool MayReplace(const struct stat& folder, const struct stat& file) {
 
 // A pipe as large as an unprivileged process may make it (Linux's default pipe-max-size):
 // with the default 64 KiB, every write of a 128 KiB output piece waits for the reader halfway
-// and the two sides take turns; a failure just leaves the pipe as it was.
-void EnlargeIfPipe(int fd, const struct stat& status) {
+// and the two sides take turns. Returns the pipe's capacity, whether or not it grew; 0 for
+// anything but a pipe.
+std::size_t EnlargeIfPipe(int fd, const struct stat& status) {
     constexpr int kPipeSize = 1024 * 1024;
-    if (S_ISFIFO(status.st_mode)) {
-        ::fcntl(fd, F_SETPIPE_SZ, kPipeSize);
+    if (!S_ISFIFO(status.st_mode)) {
+        return 0;
     }
+    int capacity = ::fcntl(fd, F_SETPIPE_SZ, kPipeSize);
+    if (capacity < 0) {
+        capacity = ::fcntl(fd, F_GETPIPE_SZ);
+    }
+    return capacity > 0 ? static_cast<std::size_t>(capacity) : 0;
 }
 
 // A nameless file in the temporary folder ($TMPDIR, or /tmp when that is unset or unusable),
@@ -77,7 +83,7 @@ TOutputFile::TOutputFile(std::string name, TFileDescriptor direct)
     : name_(std::move(name)), mode_(TMode::Direct), target_(std::move(direct)) {
     if (struct stat status; ::fstat(target_.Get(), &status) == 0) {
         existing_ = TFileIdentity{status.st_dev, status.st_ino};
-        EnlargeIfPipe(target_.Get(), status);
+        pipeCapacity_ = EnlargeIfPipe(target_.Get(), status);
     }
 }
 
@@ -121,7 +127,7 @@ void TOutputFile::OpenExisting(bool byKernel, const struct stat& folderStatus,
     existing_ = TFileIdentity{status.st_dev, status.st_ino};
     if (byKernel || !S_ISREG(status.st_mode)) {
         mode_ = TMode::Direct;
-        EnlargeIfPipe(target_.Get(), status);
+        pipeCapacity_ = EnlargeIfPipe(target_.Get(), status);
         return;
     }
     if (MayReplace(folderStatus, status)) {

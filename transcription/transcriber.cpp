@@ -196,8 +196,8 @@ void TTranscriber::Drain() {
 }
 
 void Transcribe(TInputFile& source, std::string_view before, std::string_view after,
-                TByteSink& sink) {
-    TTranscriber transcriber(before, after, sink);
+                TByteSink& sink, std::size_t bufferSize) {
+    TTranscriber transcriber(before, after, sink, bufferSize);
     for (auto chunk = source.Read(); !chunk.empty(); chunk = source.Read()) {
         transcriber.Feed(chunk);
     }

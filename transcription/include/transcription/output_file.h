@@ -5,6 +5,7 @@
 #include "transcription/file_descriptor.h"
 #include "transcription/temporary_file.h"
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +44,8 @@ public:
 
     // The file that was there when the output was opened, if any; standard output's file.
     const std::optional<TFileIdentity>& Existing() const { return existing_; }
+    // How many bytes the output pipe holds; 0 when the output is not a pipe.
+    std::size_t PipeCapacity() const { return pipeCapacity_; }
 
     void Write(std::string_view bytes) override;
     void Commit();
@@ -66,6 +69,7 @@ private:
     std::unique_ptr<TTemporaryFile> temporary_;
     std::optional<TFileLook> look_; // Replace: what the new file is given on Commit
     std::optional<TFileIdentity> existing_;
+    std::size_t pipeCapacity_ = 0;
 };
 
 } // namespace kestrand

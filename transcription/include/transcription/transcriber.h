@@ -58,8 +58,9 @@ private:
     char* lineStart_;
 };
 
-// Transcribes the whole of `source` into `sink`.
+// Transcribes the whole of `source` into `sink`, which takes about half of `bufferSize` at a
+// time.
 void Transcribe(TInputFile& source, std::string_view before, std::string_view after,
-                TByteSink& sink);
+                TByteSink& sink, std::size_t bufferSize = TTranscriber::kDefaultBufferSize);
 
 } // namespace kestrand
