@@ -82,23 +82,22 @@ TEST_P(OddInputTest, IsReadToItsRealEnd) {
 INSTANTIATE_TEST_SUITE_P(Cases, OddInputTest, ::testing::ValuesIn(kOddInputCases),
                          [](const auto& row) { return std::string(row.param.Name); });
 
-// A few MiB of text mixed with control codes, line ends and typed CR markers, read in many
-// chunks. Every boundary between chunks cuts, at a place drawn at random, through a CR LF pair
-// or a typed CR marker before a line feed, which the engine must then cut across two reads.
-std::string ManyChunksOfMixedBytes() {
+// Text mixed with control codes, line ends and typed CR markers, read in `chunks` chunks and a
+// bit. Every boundary between chunks cuts, at a place drawn at random, through a CR LF pair or
+// a typed CR marker before a line feed, which the engine must then cut across two reads.
+std::string ManyChunksOfMixedBytes(std::size_t chunks) {
     constexpr std::size_t kChunk = TInputFile::kBufferSize;
-    constexpr std::size_t kChunks = 16;
     const std::string pieces[] = {"text ",   "\t",       "\r\n", "\n",
                                   "\r",      "<#13#>\n", "<#1",  std::string(1, '\0'),
                                   "\x1b[0m", "\x7f\xff"};
     std::mt19937 random(20261217);
     std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
     std::string bytes;
-    while (bytes.size() < kChunks * kChunk + 1000) {
+    while (bytes.size() < chunks * kChunk + 1000) {
         bytes += pieces[pick(random)];
     }
     const std::string straddling[] = {"\r\n", "<#13#>\n", "\r\r\n", "\x01<#13#>\n"};
-    for (std::size_t chunk = 1; chunk < kChunks; ++chunk) {
+    for (std::size_t chunk = 1; chunk <= chunks; ++chunk) {
         const std::string& piece = straddling[chunk % std::size(straddling)];
         const std::size_t bytesBefore =
             std::uniform_int_distribution<std::size_t>(1, piece.size() - 1)(random);
@@ -107,10 +106,23 @@ std::string ManyChunksOfMixedBytes() {
     return bytes;
 }
 
-// A regular file larger than one chunk is read ahead on a second thread.
-TEST(RegularInputTest, ReadAheadInManyChunksConvertsLikeTheReference) {
+struct TManyChunksCase {
+    const char* Name;
+    std::size_t Chunks;
+};
+
+// A regular file is read on the caller's thread up to the read-ahead size, and from it on a
+// second thread.
+const TManyChunksCase kManyChunksCases[] = {
+    {"ReadOnThisThread", 16},
+    {"ReadAhead", TInputFile::kReadAheadFrom / TInputFile::kBufferSize},
+};
+
+class ManyChunksTest : public ::testing::TestWithParam<TManyChunksCase> {};
+
+TEST_P(ManyChunksTest, ConvertsLikeTheReference) {
     TScratchFolder scratch;
-    const std::string contents = ManyChunksOfMixedBytes();
+    const std::string contents = ManyChunksOfMixedBytes(GetParam().Chunks);
     WriteFile("in.txt", contents);
 
     EXPECT_EQ(RunConversion({"in.txt", "out.txt", "<#", "#>"}).Text, "Done.");
@@ -121,6 +133,9 @@ TEST(RegularInputTest, ReadAheadInManyChunksConvertsLikeTheReference) {
     EXPECT_TRUE(output == expected) << output.size() << " bytes instead of " << expected.size()
                                     << ", first different at " << firstDifference;
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ManyChunksTest, ::testing::ValuesIn(kManyChunksCases),
+                         [](const auto& row) { return std::string(row.param.Name); });
 
 const std::string kEarlierOutput = "the earlier output\n";
 

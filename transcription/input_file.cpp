@@ -52,9 +52,7 @@ TInputFile::TInputFile(TFileDescriptor fd, TConversionMonitor* monitor)
     if (regularFile_ && monitor_ != nullptr && status.st_size > 0) {
         monitor_->SetTotal(static_cast<std::uint64_t>(status.st_size));
     }
-    // A file that one read takes whole gains nothing from a second thread, whose start costs
-    // more than the read.
-    readAheadPays_ = regularFile_ && static_cast<std::uint64_t>(status.st_size) > kBufferSize;
+    readAheadPays_ = regularFile_ && static_cast<std::uint64_t>(status.st_size) >= kReadAheadFrom;
 }
 
 // On the first read, so that nothing is read before the output has been opened.

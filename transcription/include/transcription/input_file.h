@@ -5,6 +5,7 @@
 #include "transcription/read_ahead.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,9 +16,9 @@ namespace kestrand {
 // The input of a conversion, read in large chunks until a read reports its end, whatever the
 // input is: a regular file, a FIFO (whose open waits for a writer), a device, a socket, or a
 // file of /proc or /sys whose size says nothing of its contents. It is opened read-only and
-// never created or changed. Every failure is raised as a TFileError. A regular file larger than
-// one read is read ahead on a second thread where one can be started; other inputs are read as
-// they are asked for, since their reads may wait for a writer.
+// never created or changed. Every failure is raised as a TFileError. A large regular file is
+// read ahead on a second thread where one can be started; other inputs are read as they are
+// asked for, since their reads may wait for a writer.
 //
 // With a monitor, every chunk read is counted, and a cancel raises TConversionCancelled at the
 // next read: a named input that is not a regular file is opened without waiting for a writer
@@ -27,6 +28,9 @@ public:
     // One read: large enough that system calls cost little per byte, small enough for the
     // CPU's caches.
     static constexpr std::size_t kBufferSize = std::size_t{256} * 1024;
+    // The size from which a regular file is read ahead: below it, starting the thread and
+    // filling its buffers for the first time cost more than the overlap saves.
+    static constexpr std::uint64_t kReadAheadFrom = std::uint64_t{32} * 1024 * 1024;
 
     explicit TInputFile(const std::string& name, TConversionMonitor* monitor = nullptr);
     static TInputFile StandardInput(TConversionMonitor* monitor = nullptr);
