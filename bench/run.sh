@@ -3,7 +3,7 @@
 # Builds Release, generates the inputs in a temporary folder (about 2.6 GiB), times the two
 # commands of each pair alternately with hyperfine (medians of the times and of the per-pair
 # ratios), counts instructions with callgrind and peak memory with /usr/bin/time. Takes a few
-# minutes; RUNS sets the number of pairs (default 10).
+# minutes; RUNS sets the number of pairs (default 10; five times as many for the small input).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -24,15 +24,17 @@ cd "$work"
 "$make_input" random 256 random.txt
 "$make_input" crlf 64 crlf-64.txt
 "$make_input" random 64 random-64.txt
+head -c 2048 crlf-64.txt >small.txt
 
 # Runs two commands alternately, a pair at a time, so both meet the same load; prints the
 # median of the first's times, of the second's, and of the per-pair ratios (the first two pairs
-# warm up and are dropped). Extra arguments go to hyperfine (--prepare).
+# warm up and are dropped). Extra arguments go to hyperfine (--prepare). `pairs` overrides the
+# number of pairs.
 paired() {
-    local a=$1 b=$2
+    local a=$1 b=$2 count=${pairs:-$runs}
     shift 2
     : >pairs.txt
-    for ((pair = 0; pair < runs + 2; pair++)); do
+    for ((pair = 0; pair < count + 2; pair++)); do
         hyperfine --style none -N --runs 1 --export-csv pair.csv "$@" "$a" "$b" >/dev/null
         ((pair < 2)) || awk -F, 'NR == 2 { a = $2 } NR == 3 { print a, $2, a / $2 }' pair.csv >>pairs.txt
     done
@@ -77,6 +79,9 @@ paired_row "text piped to cat vs cat IN piped to cat, 1 GiB CRLF text" "<= 1.25x
     "sh -c '$cli crlf.txt - | cat >/dev/null'" "sh -c 'cat crlf.txt | cat >/dev/null'"
 paired_row "random bytes piped to cat vs cat -v IN piped to cat, 256 MiB" "<= 0.15x" \
     "sh -c '$cli random.txt - | cat >/dev/null'" "sh -c 'cat -v random.txt | cat >/dev/null'"
+# A few milliseconds each, mostly starting the process: more pairs even out the noise.
+pairs=$((runs * 5)) paired_row "2 KB of CRLF text, whole process, vs cat -v IN" "<= 1.1x" \
+    "$cli small.txt -" "cat -v small.txt"
 row "instructions per input byte, 64 MiB CRLF text" "<= 1.5" \
     "$(instructions_per_byte crlf-64.txt "$cli" crlf-64.txt -)"
 row "instructions per input byte, 64 MiB random bytes" "<= 5" \
