@@ -3,12 +3,12 @@
 # Builds Release, generates the inputs in a temporary folder (about 2.6 GiB), times the two
 # commands of each pair alternately with hyperfine (medians of the times and of the per-pair
 # ratios), counts instructions with callgrind and peak memory with /usr/bin/time. Takes a few
-# minutes; RUNS sets the number of pairs (default 10; five times as many for the small input).
+# minutes; RUNS sets the number of pairs (default 11; five times as many for the small input).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 ensure_packages "${BUILD_PACKAGES[@]}" libbenchmark-dev hyperfine valgrind time
-runs=${RUNS:-10}
+runs=${RUNS:-11}
 
 cmake --preset bench >/dev/null # in build-bench/
 cmake --build --preset bench >/dev/null
@@ -28,15 +28,23 @@ head -c 2048 crlf-64.txt >small.txt
 
 # Runs two commands alternately, a pair at a time, so both meet the same load; prints the
 # median of the first's times, of the second's, and of the per-pair ratios (the first two pairs
-# warm up and are dropped). Extra arguments go to hyperfine (--prepare). `pairs` overrides the
-# number of pairs.
+# warm up and are dropped). Which command goes first changes every pair: the first of a
+# hyperfine run is about a tenth slower on a command of a few milliseconds. Extra arguments go
+# to hyperfine (--prepare). `pairs` overrides the number of pairs.
 paired() {
     local a=$1 b=$2 count=${pairs:-$runs}
     shift 2
     : >pairs.txt
     for ((pair = 0; pair < count + 2; pair++)); do
-        hyperfine --style none -N --runs 1 --export-csv pair.csv "$@" "$a" "$b" >/dev/null
-        ((pair < 2)) || awk -F, 'NR == 2 { a = $2 } NR == 3 { print a, $2, a / $2 }' pair.csv >>pairs.txt
+        if ((pair % 2 == 0)); then
+            hyperfine --style none -N --runs 1 --export-csv pair.csv "$@" "$a" "$b" >/dev/null
+        else
+            hyperfine --style none -N --runs 1 --export-csv pair.csv "$@" "$b" "$a" >/dev/null
+        fi
+        ((pair < 2)) || awk -F, -v swapped=$((pair % 2)) '
+            NR == 2 { first = $2 } NR == 3 { second = $2 }
+            END { a = swapped ? second : first; b = swapped ? first : second; print a, b, a / b }
+        ' pair.csv >>pairs.txt
     done
     for column in 1 2 3; do
         sort -g -k"$column","$column" pairs.txt |
@@ -51,7 +59,10 @@ paired_row() {
     local figures
     mapfile -t figures < <(paired "$@")
     row "$label" "$target" "$(awk -v a="${figures[0]}" -v b="${figures[1]}" -v r="${figures[2]}" \
-        'BEGIN { printf "%.2fx (%.0f ms vs %.0f ms)", r, a * 1000, b * 1000 }')"
+        'BEGIN {
+            format = b < 0.1 ? "%.2fx (%.1f ms vs %.1f ms)" : "%.2fx (%.0f ms vs %.0f ms)"
+            printf format, r, a * 1000, b * 1000
+        }')"
 }
 
 # Instructions of the command after the input file, per byte of that file.
