@@ -5,12 +5,15 @@
 #include "transcription/file_error.h"
 #include "transcription/output_file.h"
 
+#include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace kestrand::testing {
@@ -130,6 +133,27 @@ TEST_P(FileFailureTest, RaisesItsTextAndLeavesEveryFileAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FileFailureTest, ::testing::ValuesIn(kFailureCases),
                          [](const auto& row) { return std::string(row.param.Name); });
+// An output pipe is enlarged so that writer and reader take fewer turns; one its reader made
+// larger still keeps its size (making it so takes CAP_SYS_RESOURCE).
+class PipeOutputTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(PipeOutputTest, IsEnlargedButNeverShrunk) {
+    constexpr int kEnlarged = 1024 * 1024;
+    const int before = GetParam();
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    const TFileDescriptor readEnd(ends[0]);
+    const TFileDescriptor writeEnd(ends[1]);
+    if (::fcntl(writeEnd.Get(), F_SETPIPE_SZ, before) != before) {
+        GTEST_SKIP() << "a pipe of " << before << " bytes is not allowed here";
+    }
+    const TOutputFile output("/dev/fd/" + std::to_string(writeEnd.Get()));
+    const int expected = std::max(before, kEnlarged);
+    EXPECT_EQ(::fcntl(writeEnd.Get(), F_GETPIPE_SZ), expected);
+    EXPECT_EQ(output.PipeCapacity(), static_cast<std::size_t>(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PipeOutputTest, ::testing::Values(64 * 1024, 2 * 1024 * 1024));
 
 // A full disk, on a small tmpfs mounted in a mount namespace of this process alone.
 TEST(DiskFullTest, LeavesTheEarlierOutputAndNoTemporary) {

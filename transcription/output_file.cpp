@@ -28,16 +28,18 @@ bool MayReplace(const struct stat& folder, const struct stat& file) {
 
 // A pipe as large as an unprivileged process may make it (Linux's default pipe-max-size):
 // with the default 64 KiB, every write of a 128 KiB output piece waits for the reader halfway
-// and the two sides take turns. Returns the pipe's capacity, whether or not it grew; 0 for
-// anything but a pipe.
+// and the two sides take turns. A pipe made larger already stays as it is. Returns the pipe's
+// capacity, whether or not it grew; 0 for anything but a pipe.
 std::size_t EnlargeIfPipe(int fd, const struct stat& status) {
     constexpr int kPipeSize = 1024 * 1024;
     if (!S_ISFIFO(status.st_mode)) {
         return 0;
     }
-    int capacity = ::fcntl(fd, F_SETPIPE_SZ, kPipeSize);
-    if (capacity < 0) {
-        capacity = ::fcntl(fd, F_GETPIPE_SZ);
+    int capacity = ::fcntl(fd, F_GETPIPE_SZ);
+    if (capacity >= 0 && capacity < kPipeSize) {
+        if (const int enlarged = ::fcntl(fd, F_SETPIPE_SZ, kPipeSize); enlarged > 0) {
+            capacity = enlarged;
+        }
     }
     return capacity > 0 ? static_cast<std::size_t>(capacity) : 0;
 }
