@@ -111,6 +111,10 @@ struct TManyChunksCase {
     std::size_t Chunks;
 };
 
+void PrintTo(const TManyChunksCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
 // A regular file is read on the caller's thread up to the read-ahead size, and from it on a
 // second thread.
 const TManyChunksCase kManyChunksCases[] = {
