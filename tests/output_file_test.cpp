@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -133,24 +134,45 @@ TEST_P(FileFailureTest, RaisesItsTextAndLeavesEveryFileAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FileFailureTest, ::testing::ValuesIn(kFailureCases),
                          [](const auto& row) { return std::string(row.param.Name); });
-// An output pipe is enlarged so that writer and reader take fewer turns; one its reader made
-// larger still keeps its size (making it so takes CAP_SYS_RESOURCE).
+
+struct TPipe {
+    TFileDescriptor ReadEnd;
+    TFileDescriptor WriteEnd;
+};
+
+// A pipe made to hold `size` bytes, if this machine's limits and our pipe quota allow it.
+std::optional<TPipe> PipeOfSize(int size) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        return std::nullopt;
+    }
+    TPipe pipe{TFileDescriptor(ends[0]), TFileDescriptor(ends[1])};
+    if (::fcntl(pipe.WriteEnd.Get(), F_SETPIPE_SZ, size) != size) {
+        return std::nullopt;
+    }
+    return pipe;
+}
+
+// An output pipe is enlarged so that writer and reader take fewer turns, to 1 MiB where the
+// machine allows it; one its reader made larger still keeps its size (making it so takes
+// CAP_SYS_RESOURCE).
 class PipeOutputTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(PipeOutputTest, IsEnlargedButNeverShrunk) {
     constexpr int kEnlarged = 1024 * 1024;
+    const bool mayEnlarge = PipeOfSize(kEnlarged).has_value();
     const int before = GetParam();
-    int ends[2];
-    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
-    const TFileDescriptor readEnd(ends[0]);
-    const TFileDescriptor writeEnd(ends[1]);
-    if (::fcntl(writeEnd.Get(), F_SETPIPE_SZ, before) != before) {
+    const std::optional<TPipe> pipe = PipeOfSize(before);
+    if (!pipe) {
         GTEST_SKIP() << "a pipe of " << before << " bytes is not allowed here";
     }
-    const TOutputFile output("/dev/fd/" + std::to_string(writeEnd.Get()));
-    const int expected = std::max(before, kEnlarged);
-    EXPECT_EQ(::fcntl(writeEnd.Get(), F_GETPIPE_SZ), expected);
-    EXPECT_EQ(output.PipeCapacity(), static_cast<std::size_t>(expected));
+    const TOutputFile output("/dev/fd/" + std::to_string(pipe->WriteEnd.Get()));
+    const int after = ::fcntl(pipe->WriteEnd.Get(), F_GETPIPE_SZ);
+    EXPECT_GE(after, before);
+    if (mayEnlarge) {
+        EXPECT_GE(after, kEnlarged);
+    }
+    EXPECT_EQ(output.PipeCapacity(), static_cast<std::size_t>(after));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PipeOutputTest, ::testing::Values(64 * 1024, 2 * 1024 * 1024));

@@ -68,9 +68,10 @@ TNotice Convert(TInputFile& input, TOutputFile& output, const TConversionRequest
         return IdenticalFilesNotice();
     }
     const std::unique_ptr<TFilterSink> filter = makeFilter ? makeFilter(output) : nullptr;
-    // Each write to a pipe fills half of it, so the reader empties one half while the next is
-    // transcribed; pieces much smaller than the pipe make the two sides take turns. Memory
-    // stays small whatever pipe a privileged reader made.
+    // Each write to a pipe of 512 KiB or more fills half of it, so the reader empties one half
+    // while the next is transcribed; pieces much smaller than the pipe make the two sides take
+    // turns. A pipe that stayed smaller gets the usual pieces, and memory stays small whatever
+    // pipe a privileged reader made.
     constexpr std::size_t kLargestBuffer = std::size_t{1024} * 1024;
     Transcribe(input, request.Before, request.After,
                filter ? *filter : static_cast<TByteSink&>(output),

@@ -26,22 +26,30 @@ bool MayReplace(const struct stat& folder, const struct stat& file) {
            (!sticky || caller == 0 || file.st_uid == caller || folder.st_uid == caller);
 }
 
-// A pipe as large as an unprivileged process may make it (Linux's default pipe-max-size):
-// with the default 64 KiB, every write of a 128 KiB output piece waits for the reader halfway
-// and the two sides take turns. A pipe made larger already stays as it is. Returns the pipe's
-// capacity, whether or not it grew; 0 for anything but a pipe.
+// A pipe of 1 MiB (Linux's default pipe-max-size, the most an unprivileged process may ask
+// for), or as near to it as the system's limits and the user's pipe quota allow: with the
+// default 64 KiB, every write of a 128 KiB output piece waits for the reader halfway and the
+// two sides take turns. A pipe made larger already stays as it is. Returns the pipe's
+// capacity, whether or not it grew; 0 for anything but a pipe, or one whose size is not told.
 std::size_t EnlargeIfPipe(int fd, const struct stat& status) {
     constexpr int kPipeSize = 1024 * 1024;
     if (!S_ISFIFO(status.st_mode)) {
         return 0;
     }
     int capacity = ::fcntl(fd, F_GETPIPE_SZ);
-    if (capacity >= 0 && capacity < kPipeSize) {
-        if (const int enlarged = ::fcntl(fd, F_SETPIPE_SZ, kPipeSize); enlarged > 0) {
+    if (capacity <= 0) {
+        return 0;
+    }
+    for (int size = kPipeSize; size > capacity; size /= 2) {
+        if (const int enlarged = ::fcntl(fd, F_SETPIPE_SZ, size); enlarged > 0) {
             capacity = enlarged;
+            break;
+        }
+        if (errno != EPERM) {
+            break;
         }
     }
-    return capacity > 0 ? static_cast<std::size_t>(capacity) : 0;
+    return static_cast<std::size_t>(capacity);
 }
 
 // A nameless file in the temporary folder ($TMPDIR, or /tmp when that is unset or unusable),

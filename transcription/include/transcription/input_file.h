@@ -17,8 +17,9 @@ namespace kestrand {
 // input is: a regular file, a FIFO (whose open waits for a writer), a device, a socket, or a
 // file of /proc or /sys whose size says nothing of its contents. It is opened read-only and
 // never created or changed. Every failure is raised as a TFileError. A large regular file is
-// read ahead on a second thread where one can be started; other inputs are read as they are
-// asked for, since their reads may wait for a writer.
+// read ahead on a second thread where one can be started. Other inputs are read as they are
+// asked for, since their reads may wait for a writer, and so are smaller regular files, for
+// which starting the thread would cost more than it saves.
 //
 // With a monitor, every chunk read is counted, and a cancel raises TConversionCancelled at the
 // next read: a named input that is not a regular file is opened without waiting for a writer

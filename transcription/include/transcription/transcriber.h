@@ -61,6 +61,6 @@ private:
 // Transcribes the whole of `source` into `sink`, which takes about half of `bufferSize` at a
 // time.
 void Transcribe(TInputFile& source, std::string_view before, std::string_view after,
-                TByteSink& sink, std::size_t bufferSize = TTranscriber::kDefaultBufferSize);
+                TByteSink& sink, std::size_t bufferSize);
 
 } // namespace kestrand
