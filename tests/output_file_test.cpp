@@ -5,7 +5,6 @@
 #include "transcription/file_error.h"
 #include "transcription/output_file.h"
 
-#include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
