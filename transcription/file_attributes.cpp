@@ -1,8 +1,12 @@
 #include "transcription/file_attributes.h"
 
+#include "transcription/file_descriptor.h"
+
+#include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
 #include <string_view>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -14,16 +18,24 @@ namespace {
 
 constexpr char kAccessAcl[] = "system.posix_acl_access";
 
-// The process's umask, read without changing it (Linux 4.7 and later show it in /proc); with
-// no /proc, the usual 022.
+// The process's umask, read without changing it (Linux 4.7 and later show it near the top of
+// /proc/self/status); with no /proc, the usual 022.
 mode_t CurrentUmask() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.starts_with("Umask:")) {
-            return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
-        }
+    constexpr std::string_view kLabel = "\nUmask:";
+    const TFileDescriptor status = OpenAt(AT_FDCWD, "/proc/self/status", O_RDONLY);
+    std::array<char, 4096> text;
+    const ssize_t got = status ? ReadSome(status.Get(), text.data(), text.size()) : -1;
+    const std::string_view head(text.data(), got > 0 ? static_cast<std::size_t>(got) : 0);
+    const std::size_t at = head.find(kLabel);
+    if (at == std::string_view::npos) {
+        return 022;
     }
-    return 022;
+    const std::size_t digits = head.find_first_not_of(" \t", at + kLabel.size());
+    unsigned mask = 022;
+    if (digits != std::string_view::npos) {
+        std::from_chars(head.data() + digits, head.data() + head.size(), mask, 8);
+    }
+    return static_cast<mode_t>(mask);
 }
 
 // Calls `query(buffer, size)` (an flistxattr or fgetxattr) until its answer fits.
