@@ -1,12 +1,11 @@
 // kestrand-cli: the conversion from the command line, for scripts and pipelines.
 
 #include "cli/colour_sink.h"
-#include "cli/stream_conversion.h"
 #include "transcription/closing_period.h"
 #include "transcription/conversion_request.h"
 #include "transcription/file_error.h"
 #include "transcription/standard_streams.h"
-#include "transcription/termination_cleanup.h"
+#include "transcription/termination_signals.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -106,25 +105,27 @@ bool UseColour(TColourWhen when, bool toStandardOutput) {
 }
 
 int Convert(const kestrand::TConversionRequest& request, TColourWhen colourWhen) {
-    const bool fromStandardInput = request.InputName == "-";
-    const bool toStandardOutput = request.OutputName == "-";
+    // `-` is a standard stream on either side, never a name.
+    const auto side = [](const std::string& name) {
+        return name == "-" ? kestrand::TSide::Standard : kestrand::TSide::Named;
+    };
+    const kestrand::TSides sides{side(request.InputName), side(request.OutputName)};
     kestrand::TMakeFilter colour;
-    if (UseColour(colourWhen, toStandardOutput)) {
+    if (UseColour(colourWhen, sides.Output == kestrand::TSide::Standard)) {
         colour = [&request](kestrand::TByteSink& output) {
             return std::make_unique<kestrand::TColourSink>(request.Before, request.After, output);
         };
     }
     try {
-        const kestrand::TNotice notice =
-            fromStandardInput || toStandardOutput
-                ? kestrand::ConvertWithStandardStreams(request, fromStandardInput, toStandardOutput,
-                                                       colour)
-                : kestrand::RunConversion(request, nullptr, colour);
+        const kestrand::TNotice notice = kestrand::RunConversion(request, nullptr, colour, sides);
         if (notice.Kind != kestrand::TNoticeKind::Information) {
             std::fprintf(stderr, "%s: %s\n", kProgram, notice.Text.c_str());
             return kExitNotice;
         }
     } catch (const kestrand::TFileError& failure) {
+        // A reader that went away or the file size limit end the process by their signal,
+        // as they would have ended it at the write, once the temporaries are gone.
+        kestrand::EndByPendingSignal();
         Complain(failure.what(), failure.Reason());
         return kExitFailure;
     } catch (const std::exception& failure) {
@@ -138,7 +139,7 @@ int Convert(const kestrand::TConversionRequest& request, TColourWhen colourWhen)
 
 int main(int argc, char* argv[]) {
     kestrand::GuardStandardDescriptors();
-    kestrand::RemoveRegisteredFilesOnTermination();
+    kestrand::TakeTerminationSignals();
     enum { kHelp = 256, kVersion, kColour };
     static const option kOptions[] = {
         {"before", required_argument, nullptr, 'b'},

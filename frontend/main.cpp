@@ -2,13 +2,13 @@
 #include "frontend/main_form.h"
 #include "frontend/modal_runner.h"
 #include "transcription/standard_streams.h"
-#include "transcription/termination_cleanup.h"
+#include "transcription/termination_signals.h"
 
 #include <QIcon>
 
 int main(int argc, char* argv[]) {
     kestrand::GuardStandardDescriptors();
-    kestrand::RemoveRegisteredFilesOnTermination();
+    kestrand::TakeTerminationSignals();
     kestrand::TModalRunner modalRunner;
     kestrand::TApplication application(argc, argv, modalRunner);
     // Lets the desktop match the window to its menu entry and icon.

@@ -1,7 +1,9 @@
+#include "fixtures.h"
 #include "run_process.h"
 #include "scratch_folder.h"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +15,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kCli = KESTRAND_CLI;
-const std::string kEarlierOutput = "the earlier output\n";
 
 struct TCliCase {
     const char* Name;
@@ -253,12 +254,153 @@ TEST(CliHelpTest, ShowsUsageAndTheExitCodes) {
     EXPECT_EQ(result.Err, "");
 }
 
-// Root may read and write anything, so these run the program as an unprivileged user.
-class UnprivilegedCliTest : public ::testing::Test {
-protected:
-    static constexpr uid_t kNobody = 65534;
-    static constexpr uid_t kDaemon = 1;
+struct TUnprivilegedCase {
+    const char* Name;
+    // Prepares, as root, the scratch folder that nobody runs in (which root owns, 0755).
+    std::function<void()> Setup;
+    std::vector<std::string> Arguments;
+    int ExitCode;
+    std::string Err;
+    // The file looked at afterwards, what it must hold and how it must look, and the names in
+    // its folder then.
+    std::string File;
+    std::string Contents;
+    uid_t Owner;
+    mode_t Mode;
+    std::vector<std::string> Listing;
+};
 
+void PrintTo(const TUnprivilegedCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+void Give(const std::string& name, uid_t owner, gid_t group, mode_t mode) {
+    ASSERT_EQ(::chown(name.c_str(), owner, group), 0) << name;
+    ASSERT_EQ(::chmod(name.c_str(), mode), 0) << name;
+}
+
+const std::vector<TUnprivilegedCase> kUnprivilegedCases = {
+    {"UnreadableInputIsDeniedAndNothingIsWritten",
+     [] {
+         WriteFile("secret.txt", "private\n");
+         ::chmod("secret.txt", 0600);
+     },
+     {"secret.txt", "out.txt"},
+     2,
+     "kestrand-cli: File access denied: Permission denied.\n",
+     "secret.txt",
+     "private\n",
+     0,
+     0600,
+     {"secret.txt"}},
+    {"ReadOnlyOutputIsNotReplaced",
+     [] {
+         WriteFile("in.txt", "new\n");
+         WriteFile("out.txt", kEarlierOutput);
+         Give(".", kNobody, kNobody, 0755);
+         Give("out.txt", kNobody, kNobody, 0444);
+     },
+     {"in.txt", "out.txt"},
+     2,
+     "kestrand-cli: Cannot create file out.txt: Permission denied.\n",
+     "out.txt",
+     kEarlierOutput,
+     kNobody,
+     0444,
+     {"in.txt", "out.txt"}},
+    {"WritableOutputInALockedFolderIsRewrittenInPlace",
+     [] {
+         WriteFile("in.txt", "a\tb\n");
+         WriteFile("out.txt", kEarlierOutput + kEarlierOutput);
+         Give("out.txt", kNobody, kNobody, 0640);
+     },
+     {"in.txt", "out.txt"},
+     0,
+     "",
+     "out.txt",
+     "a<#9#>b\r\n",
+     kNobody,
+     0640,
+     {"in.txt", "out.txt"}},
+    {"NewOutputInALockedFolderIsRefused",
+     [] { WriteFile("in.txt", "a\tb\n"); },
+     {"in.txt", "new.txt"},
+     2,
+     "kestrand-cli: Cannot create file new.txt: Permission denied.\n",
+     "in.txt",
+     "a\tb\n",
+     0,
+     0644,
+     {"in.txt"}},
+    {"AnotherUsersGroupWritableFileStaysTheirs",
+     [] {
+         WriteFile("in.txt", "a\tb\n");
+         WriteFile("out.txt", kEarlierOutput);
+         Give(".", kNobody, kNobody, 0755);
+         Give("out.txt", kDaemon, kNobody, 0664);
+     },
+     {"in.txt", "out.txt"},
+     0,
+     "",
+     "out.txt",
+     "a<#9#>b\r\n",
+     kDaemon,
+     0664,
+     {"in.txt", "out.txt"}},
+    // An input without end: only a refusal made before reading lets the program stop.
+    {"AnotherUsersFileInAStickyFolderIsRefusedBeforeReading",
+     [] {
+         fs::create_directory("sticky");
+         ::chmod("sticky", 01777);
+         WriteFile("sticky/theirs.txt", kEarlierOutput);
+         Give("sticky/theirs.txt", kDaemon, kDaemon, 0666);
+     },
+     {"/dev/zero", "sticky/theirs.txt"},
+     2,
+     "kestrand-cli: Cannot create file sticky/theirs.txt: Permission denied.\n",
+     "sticky/theirs.txt",
+     kEarlierOutput,
+     kDaemon,
+     0666,
+     {"theirs.txt"}},
+    // The user's own file with the set-group-id bit of their own group keeps it.
+    {"SetGroupIdBitOfTheOwnersGroupIsKept",
+     [] {
+         WriteFile("in.txt", "a\tb\n");
+         WriteFile("out.txt", kEarlierOutput);
+         Give(".", kNobody, kNobody, 0755);
+         Give("out.txt", kNobody, kNobody, 02664);
+     },
+     {"in.txt", "out.txt"},
+     0,
+     "",
+     "out.txt",
+     "a<#9#>b\r\n",
+     kNobody,
+     02664,
+     {"in.txt", "out.txt"}},
+    // A group nobody is not in (given by a set-group-id folder) lets them neither keep the
+    // bit on a replacement nor set it again after writing: refused, never dropped silently.
+    {"SetGroupIdBitOfAnotherGroupIsRefusedNotDropped",
+     [] {
+         WriteFile("in.txt", "a\tb\n");
+         WriteFile("out.txt", kEarlierOutput);
+         Give(".", kNobody, kDaemon, 02775);
+         Give("out.txt", kNobody, kDaemon, 02664);
+     },
+     {"/dev/zero", "out.txt"},
+     2,
+     "kestrand-cli: Cannot create file out.txt: Operation not permitted.\n",
+     "out.txt",
+     kEarlierOutput,
+     kNobody,
+     02664,
+     {"in.txt", "out.txt"}},
+};
+
+// Root may read and write anything, so these run the program as an unprivileged user.
+class UnprivilegedCliTest : public ::testing::TestWithParam<TUnprivilegedCase> {
+protected:
     void SetUp() override {
         if (::geteuid() != 0 || RunProcess({"setpriv", "--version"}).ExitCode != 0) {
             GTEST_SKIP() << "needs root and setpriv";
@@ -266,106 +408,44 @@ protected:
         fs::permissions(scratch_.Path(), fs::perms::owner_all | fs::perms::group_read |
                                              fs::perms::group_exec | fs::perms::others_read |
                                              fs::perms::others_exec);
-        if (!CanReach(kCli)) {
+        if (AsNobody({"test", "-x", kCli}).ExitCode != 0) {
             GTEST_SKIP() << "an unprivileged user cannot reach " << kCli;
         }
     }
 
-    static bool CanReach(const std::string& program) {
-        return AsNobody({"test", "-x", program}).ExitCode == 0;
-    }
-
     static TProcessResult AsNobody(std::vector<std::string> command) {
         const std::string id = std::to_string(kNobody);
-        command.insert(command.begin(),
-                       {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"});
+        command.insert(command.begin(), {"setpriv", "--reuid=" + id, "--regid=" + id,
+                                         "--clear-groups", "timeout", "10"});
         return RunProcess(command);
     }
 
     TScratchFolder scratch_;
 };
 
-TEST_F(UnprivilegedCliTest, UnreadableInputIsDeniedAndNothingIsWritten) {
-    WriteFile("secret.txt", "private\n");
-    ::chmod("secret.txt", 0600);
+TEST_P(UnprivilegedCliTest, DoesWhatTheUserMayAndNothingElse) {
+    const TUnprivilegedCase& c = GetParam();
+    c.Setup();
+    std::vector<std::string> command{kCli};
+    command.insert(command.end(), c.Arguments.begin(), c.Arguments.end());
 
-    const TProcessResult result = AsNobody({kCli, "secret.txt", "out.txt"});
+    const TProcessResult result = AsNobody(command);
 
-    EXPECT_EQ(result.ExitCode, 2);
-    EXPECT_EQ(result.Err, "kestrand-cli: File access denied: Permission denied.\n");
-    EXPECT_EQ(ListFolder("."), std::vector<std::string>{"secret.txt"});
-}
-
-TEST_F(UnprivilegedCliTest, ReadOnlyOutputIsNotReplaced) {
-    WriteFile("in.txt", "new\n");
-    WriteFile("out.txt", kEarlierOutput);
-    ::chown(".", kNobody, kNobody);
-    ::chown("out.txt", kNobody, kNobody);
-    ::chmod("out.txt", 0444);
-
-    const TProcessResult result = AsNobody({kCli, "in.txt", "out.txt"});
-
-    EXPECT_EQ(result.ExitCode, 2);
-    EXPECT_EQ(result.Err, "kestrand-cli: Cannot create file out.txt: Permission denied.\n");
-    EXPECT_EQ(ReadFile("out.txt"), kEarlierOutput);
-    EXPECT_EQ(ListFolder("."), (std::vector<std::string>{"in.txt", "out.txt"}));
-}
-
-TEST_F(UnprivilegedCliTest, WritableOutputInALockedFolderIsRewrittenInPlace) {
-    WriteFile("in.txt", "a\tb\n");
-    WriteFile("out.txt", kEarlierOutput + kEarlierOutput);
-    ::chown("out.txt", kNobody, kNobody);
-    ::chmod("out.txt", 0640);
-
-    const TProcessResult replaced = AsNobody({kCli, "in.txt", "out.txt"});
-    const TProcessResult created = AsNobody({kCli, "in.txt", "new.txt"});
-
-    EXPECT_EQ(replaced.ExitCode, 0) << replaced.Err;
-    EXPECT_EQ(ReadFile("out.txt"), "a<#9#>b\r\n");
+    EXPECT_EQ(result.ExitCode, c.ExitCode) << result.Err;
+    EXPECT_EQ(result.Err, c.Err);
+    EXPECT_EQ(ReadFile(c.File), c.Contents);
     struct stat status {};
-    ::stat("out.txt", &status);
-    EXPECT_EQ(status.st_uid, kNobody);
-    EXPECT_EQ(status.st_mode & 07777, 0640u);
-    EXPECT_EQ(created.ExitCode, 2);
-    EXPECT_EQ(created.Err, "kestrand-cli: Cannot create file new.txt: Permission denied.\n");
-    EXPECT_EQ(ListFolder("."), (std::vector<std::string>{"in.txt", "out.txt"}));
+    ::stat(c.File.c_str(), &status);
+    EXPECT_EQ(status.st_uid, c.Owner);
+    EXPECT_EQ(status.st_mode & 07777, c.Mode);
+    EXPECT_EQ(ListFolder(fs::path(c.File).parent_path().empty()
+                             ? "."
+                             : fs::path(c.File).parent_path().string()),
+              c.Listing);
 }
 
-TEST_F(UnprivilegedCliTest, AnotherUsersGroupWritableFileStaysTheirs) {
-    WriteFile("in.txt", "a\tb\n");
-    WriteFile("out.txt", kEarlierOutput);
-    ::chown(".", kNobody, kNobody);
-    ::chown("out.txt", kDaemon, kNobody);
-    ::chmod("out.txt", 0664);
-
-    const TProcessResult result = AsNobody({kCli, "in.txt", "out.txt"});
-
-    EXPECT_EQ(result.ExitCode, 0) << result.Err;
-    EXPECT_EQ(ReadFile("out.txt"), "a<#9#>b\r\n");
-    struct stat status {};
-    ::stat("out.txt", &status);
-    EXPECT_EQ(status.st_uid, kDaemon);
-    EXPECT_EQ(status.st_mode & 07777, 0664u);
-    EXPECT_EQ(ListFolder("."), (std::vector<std::string>{"in.txt", "out.txt"}));
-}
-
-TEST_F(UnprivilegedCliTest, AnotherUsersFileInAStickyFolderIsRefusedBeforeReading) {
-    fs::create_directory("sticky");
-    ::chmod("sticky", 01777);
-    WriteFile("sticky/theirs.txt", kEarlierOutput);
-    ::chown("sticky/theirs.txt", kDaemon, kDaemon);
-    ::chmod("sticky/theirs.txt", 0666);
-
-    // An input without end: only a refusal made before reading lets the program stop.
-    const TProcessResult result =
-        AsNobody({"timeout", "10", kCli, "/dev/zero", "sticky/theirs.txt"});
-
-    EXPECT_EQ(result.ExitCode, 2);
-    EXPECT_EQ(result.Err,
-              "kestrand-cli: Cannot create file sticky/theirs.txt: Permission denied.\n");
-    EXPECT_EQ(ReadFile("sticky/theirs.txt"), kEarlierOutput);
-    EXPECT_EQ(ListFolder("sticky"), std::vector<std::string>{"theirs.txt"});
-}
+INSTANTIATE_TEST_SUITE_P(Cases, UnprivilegedCliTest, ::testing::ValuesIn(kUnprivilegedCases),
+                         [](const auto& row) { return std::string(row.param.Name); });
 
 } // namespace
 } // namespace kestrand::testing

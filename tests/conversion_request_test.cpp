@@ -1,3 +1,4 @@
+#include "fixtures.h"
 #include "reference_transcription.h"
 #include "sample_text.h"
 #include "scratch_folder.h"
@@ -22,7 +23,6 @@ void PrintTo(const TCheckCase& c, std::ostream* os) {
     *os << c.Name;
 }
 
-const TNotice kDone{TNoticeKind::Information, "Done.", TField::None};
 const TNotice kIdentical{TNoticeKind::Error,
                          "Input file name and output file name must not be identical.",
                          TField::InputFilename};
@@ -49,6 +49,8 @@ const std::vector<TCheckCase> kCheckCases = {
     {"SameName", {"a.txt", "a.txt", "<#", "#>"}, kIdentical},
     {"SameNameWithDotStep", {"a.txt", "./a.txt", "<#", "#>"}, kIdentical},
     {"SameNameThroughParentStep", {"a.txt", "folder/../a.txt", "<#", "#>"}, kIdentical},
+    // sub leads to elsewhere/deep, so its parent is elsewhere, as the kernel goes.
+    {"ParentStepAfterALinkIsTheLinkTargetsParent", {"a.txt", "sub/../a.txt", "<#", "#>"}, kDone},
     {"SameNameAbsoluteAndRelative", {"a.txt", "{here}/a.txt", "<#", "#>"}, kIdentical},
     {"OutputIsASymlinkToTheInput", {"a.txt", "link.txt", "<#", "#>"}, kIdentical},
     {"OutputIsAHardLinkToTheInput", {"a.txt", "hard.txt", "<#", "#>"}, kIdentical},
@@ -64,6 +66,8 @@ TEST_P(RunConversionChecksTest, ReportsTheFirstProblemAndTouchesNoFile) {
     fs::create_directory("folder");
     fs::create_symlink("a.txt", "link.txt");
     fs::create_hard_link("a.txt", "hard.txt");
+    fs::create_directories("elsewhere/deep");
+    fs::create_directory_symlink("elsewhere/deep", "sub");
     const auto before = ListFolder(".");
 
     TConversionRequest request = GetParam().Request;

@@ -1,3 +1,4 @@
+#include "fixtures.h"
 #include "reference_transcription.h"
 #include "scratch_folder.h"
 #include "transcription/conversion_request.h"
@@ -141,8 +142,6 @@ TEST_P(ManyChunksTest, ConvertsLikeTheReference) {
 INSTANTIATE_TEST_SUITE_P(Sizes, ManyChunksTest, ::testing::ValuesIn(kManyChunksCases),
                          [](const auto& row) { return std::string(row.param.Name); });
 
-const std::string kEarlierOutput = "the earlier output\n";
-
 // How a conversion run on another thread ended: "cancelled", "Done." or a failure's text.
 std::future<std::string> ConvertInBackground(const std::string& input,
                                              TConversionMonitor& monitor) {
@@ -175,9 +174,11 @@ TEST_P(CancelTest, ReachesAnInputThatWaitsAndLeavesTheEarlierOutput) {
     TConversionMonitor monitor;
     auto run = ConvertInBackground("fifo", monitor);
     if (writerPresent) {
-        while (monitor.BytesRead() < 11) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (monitor.BytesRead() < 11 && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::yield();
         }
+        ASSERT_EQ(monitor.BytesRead(), 11u) << "the written bytes were never read";
     }
     EXPECT_EQ(run.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
 

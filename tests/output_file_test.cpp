@@ -1,10 +1,13 @@
+#include "fixtures.h"
 #include "reference_transcription.h"
 #include "sample_text.h"
 #include "scratch_folder.h"
 #include "transcription/conversion_request.h"
 #include "transcription/file_error.h"
-#include "transcription/output_file.h"
+#include "transcription/output.h"
 
+#include <array>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +16,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -20,19 +24,6 @@ namespace kestrand::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string kEarlierOutput = "the earlier output, which no failure may damage\n";
-const TNotice kDone{TNoticeKind::Information, "Done.", TField::None};
-
-// The text of the failure a conversion raises, or "" when it raises none.
-std::string FailureOf(const TConversionRequest& request) {
-    try {
-        RunConversion(request);
-    } catch (const TFileError& failure) {
-        return failure.what();
-    }
-    return "";
-}
 
 mode_t ModeOf(const std::string& name) {
     struct stat status {};
@@ -61,33 +52,101 @@ TEST(OutputReplacementTest, FollowsSymlinksKeepsPermissionsAndCutsLongerFiles) {
                                                          "out.txt", "real.txt", "sub"}));
 }
 
-TEST(OutputReplacementTest, NewOutputGetsTheUsualModeLessTheUmask) {
+std::string AccessAcl(const std::string& file) {
+    std::string value(1024, '\0');
+    const ssize_t size =
+        ::getxattr(file.c_str(), "system.posix_acl_access", value.data(), value.size());
+    value.resize(size < 0 ? 0 : static_cast<std::size_t>(size));
+    return value;
+}
+
+// A POSIX ACL value: a version word, then per entry a tag, the rights and an id.
+std::string Acl(std::initializer_list<std::array<std::uint32_t, 3>> entries) {
+    std::string value;
+    const auto add = [&value](std::uint32_t number, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            value += static_cast<char>((number >> (8 * i)) & 0xff);
+        }
+    };
+    add(2, 4);
+    for (const auto& [tag, rights, id] : entries) {
+        add(tag, 2);
+        add(rights, 2);
+        add(id, 4);
+    }
+    return value;
+}
+
+constexpr std::uint32_t kNoId = 0xffffffff;
+constexpr std::uint32_t kOwnerTag = 0x01, kUserTag = 0x02, kGroupTag = 0x04, kMaskTag = 0x10,
+                        kOthersTag = 0x20;
+
+struct TNewFileCase {
+    const char* Name;
+    mode_t Umask;
+    std::string DefaultAcl; // of the output's folder; empty for none
+};
+
+void PrintTo(const TNewFileCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+const std::vector<TNewFileCase> kNewFileCases = {
+    {"Umask022", 022, ""},
+    {"Umask027", 027, ""},
+    {"Umask077", 077, ""},
+    // A default ACL, not the umask, decides: the shell and cp give 0640 here.
+    {"DefaultAclWithoutOthers", 022,
+     Acl({{kOwnerTag, 7, kNoId}, {kGroupTag, 5, kNoId}, {kOthersTag, 0, kNoId}})},
+    {"DefaultAclWithANamedUser", 077,
+     Acl({{kOwnerTag, 7, kNoId},
+          {kUserTag, 7, kNobody},
+          {kGroupTag, 5, kNoId},
+          {kMaskTag, 7, kNoId},
+          {kOthersTag, 4, kNoId}})},
+};
+
+class NewOutputTest : public ::testing::TestWithParam<TNewFileCase> {};
+
+// A new output gets exactly what a file created by open(O_CREAT, 0666) gets in its folder.
+TEST_P(NewOutputTest, LooksAsTheKernelWouldCreateIt) {
+    const TNewFileCase& c = GetParam();
     TScratchFolder scratch;
     WriteFile("a.txt", kSampleInput);
-    const mode_t previous = ::umask(027);
-    const TNotice notice = RunConversion({"a.txt", "out.txt", "<#", "#>"});
+    fs::create_directory("folder");
+    if (!c.DefaultAcl.empty() && ::setxattr("folder", "system.posix_acl_default",
+                                            c.DefaultAcl.data(), c.DefaultAcl.size(), 0) != 0) {
+        GTEST_SKIP() << "no ACLs here";
+    }
+    const mode_t previous = ::umask(c.Umask);
+    const int reference = ::open("folder/reference", O_CREAT | O_WRONLY | O_CLOEXEC, 0666);
+    const TNotice notice = RunConversion({"a.txt", "folder/out.txt", "<#", "#>"});
     ::umask(previous);
+    ASSERT_GE(reference, 0);
+    ::close(reference);
+
     EXPECT_EQ(notice, kDone);
-    EXPECT_EQ(ModeOf("out.txt"), 0640u);
+    EXPECT_EQ(ModeOf("folder/out.txt"), ModeOf("folder/reference"));
+    EXPECT_EQ(AccessAcl("folder/out.txt"), AccessAcl("folder/reference"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, NewOutputTest, ::testing::ValuesIn(kNewFileCases),
+                         [](const auto& row) { return std::string(row.param.Name); });
 
 class TemporaryKindTest : public ::testing::TestWithParam<TTemporaryKind> {};
 
 TEST_P(TemporaryKindTest, CommitReplacesAndAbandonLeavesTheEarlierOutput) {
     TScratchFolder scratch;
     WriteFile("out.txt", kEarlierOutput);
-    {
-        TOutputFile abandoned("out.txt", GetParam());
-        abandoned.Write("never committed");
-    }
+    OpenOutput("out.txt", GetParam())->Write("never committed");
     EXPECT_EQ(ReadFile("out.txt"), kEarlierOutput);
     EXPECT_EQ(ListFolder("."), std::vector<std::string>{"out.txt"});
 
-    TOutputFile committed("out.txt", GetParam());
-    committed.Write("new ");
-    committed.Write("bytes");
+    const auto committed = OpenOutput("out.txt", GetParam());
+    committed->Write("new ");
+    committed->Write("bytes");
     EXPECT_EQ(ReadFile("out.txt"), kEarlierOutput) << "replaced before the commit";
-    committed.Commit();
+    committed->Commit();
     EXPECT_EQ(ReadFile("out.txt"), "new bytes");
     EXPECT_EQ(ListFolder("."), std::vector<std::string>{"out.txt"});
 }
@@ -107,10 +166,16 @@ void PrintTo(const TFailureCase& c, std::ostream* os) {
 }
 
 const std::vector<TFailureCase> kFailureCases = {
-    {"OutputFolderMissing", "a.txt", "missing/out.txt", "Cannot create file missing/out.txt"},
-    {"OutputIsAFolder", "a.txt", "folder", "Cannot create file folder"},
-    {"OutputPathThroughAFile", "a.txt", "a.txt/out.txt", "Cannot create file a.txt/out.txt"},
-    {"OutputDeviceIsFull", "a.txt", "/dev/full", "Stream write error"},
+    {"OutputFolderMissing", "a.txt", "missing/out.txt",
+     "Cannot create file missing/out.txt: No such file or directory"},
+    {"OutputIsAFolder", "a.txt", "folder", "Cannot create file folder: Is a directory"},
+    {"OutputPathThroughAFile", "a.txt", "a.txt/out.txt",
+     "Cannot create file a.txt/out.txt: Not a directory"},
+    // A last "." asks for a folder, as a trailing slash does, whatever the name before it.
+    {"NewNameThenDot", "a.txt", "new.txt/.", "Cannot create file new.txt/.: Is a directory"},
+    {"ExistingFileThenDot", "a.txt", "out.txt/.", "Cannot create file out.txt/.: Is a directory"},
+    {"LinkToAFileThenDot", "a.txt", "dot-link", "Cannot create file dot-link: Is a directory"},
+    {"OutputDeviceIsFull", "a.txt", "/dev/full", "Stream write error: No space left on device"},
 };
 
 class FileFailureTest : public ::testing::TestWithParam<TFailureCase> {};
@@ -121,6 +186,7 @@ TEST_P(FileFailureTest, RaisesItsTextAndLeavesEveryFileAsItWas) {
     WriteFile("a.txt", kSampleInput);
     WriteFile("out.txt", kEarlierOutput);
     fs::create_directory("folder");
+    fs::create_symlink("out.txt/.", "dot-link");
     const auto before = ListFolder(".");
 
     EXPECT_EQ(FailureOf({c.InputName, c.OutputName, "<#", "#>"}), c.Expected);
@@ -165,45 +231,95 @@ TEST_P(PipeOutputTest, IsEnlargedButNeverShrunk) {
     if (!pipe) {
         GTEST_SKIP() << "a pipe of " << before << " bytes is not allowed here";
     }
-    const TOutputFile output("/dev/fd/" + std::to_string(pipe->WriteEnd.Get()));
+    const auto output = OpenOutput("/dev/fd/" + std::to_string(pipe->WriteEnd.Get()));
     const int after = ::fcntl(pipe->WriteEnd.Get(), F_GETPIPE_SZ);
     EXPECT_GE(after, before);
     if (mayEnlarge) {
         EXPECT_GE(after, kEnlarged);
     }
-    EXPECT_EQ(output.PipeCapacity(), static_cast<std::size_t>(after));
+    EXPECT_EQ(output->PipeCapacity(), static_cast<std::size_t>(after));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PipeOutputTest, ::testing::Values(64 * 1024, 2 * 1024 * 1024));
 
-// A full disk, on a small tmpfs mounted in a mount namespace of this process alone.
-TEST(DiskFullTest, LeavesTheEarlierOutputAndNoTemporary) {
-    TScratchFolder scratch;
-    fs::create_directory("small");
+// A small file system of `type` on `folder`, mounted in a mount namespace of this process
+// alone: tmpfs, or ext2 on a loop device (which cannot reserve space ahead). False when
+// that is not permitted here.
+bool MountSmall(const std::string& type, const std::string& folder) {
+    fs::create_directory(folder);
     if (::unshare(CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("tmpfs", "small", "tmpfs", 0, "size=64k") != 0) {
-        GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        return false;
     }
-    WriteFile("big.txt", std::string(1 << 20, '\t'));
-    WriteFile("small/out.txt", kEarlierOutput);
-    // A second name makes the output be written in place, after spooling elsewhere.
-    WriteFile("small/linked.txt", kEarlierOutput);
-    fs::create_hard_link("small/linked.txt", "small/other-name.txt");
+    if (type == "tmpfs") {
+        return ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") == 0;
+    }
+    const std::string command = "mkfs.ext2 -q -F image 1024 && mount -o loop image " + folder;
+    return std::system(("{ " + command + "; } >/dev/null 2>&1").c_str()) == 0;
+}
 
-    EXPECT_EQ(FailureOf({"big.txt", "small/out.txt", "<#", "#>"}), "Stream write error");
-    EXPECT_EQ(FailureOf({"big.txt", "small/linked.txt", "<#", "#>"}), "Stream write error");
-    {
-        TOutputFile named("small/out.txt", TTemporaryKind::Named);
-        EXPECT_THROW(named.Write(std::string(1 << 20, 'x')), TFileError);
+class DiskFullTest : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        if (!MountSmall(GetParam(), "small")) {
+            GTEST_SKIP() << "mounting " << GetParam() << " is not permitted here";
+        }
+        WriteFile("small/out.txt", kEarlierOutput);
+        // A second name makes the output be written in place, after spooling elsewhere.
+        WriteFile("small/linked.txt", kEarlierOutput);
+        fs::create_hard_link("small/linked.txt", "small/other-name.txt");
     }
+    void TearDown() override { ::umount2("small", MNT_DETACH); }
+
+    TScratchFolder scratch_;
+};
+
+TEST_P(DiskFullTest, LeavesTheEarlierOutputAndNoTemporary) {
+    WriteFile("big.txt", std::string(1 << 20, '\t'));
+
+    for (const char* name : {"small/out.txt", "small/linked.txt"}) {
+        EXPECT_EQ(FailureOf({"big.txt", name, "<#", "#>"}),
+                  "Stream write error: No space left on device")
+            << name;
+    }
+    EXPECT_THROW(
+        OpenOutput("small/out.txt", TTemporaryKind::Named)->Write(std::string(1 << 20, 'x')),
+        TFileError);
     for (const char* name : {"small/out.txt", "small/linked.txt"}) {
         EXPECT_EQ(ReadFile(name), kEarlierOutput) << name;
     }
-    EXPECT_EQ(ListFolder("small"),
-              (std::vector<std::string>{"linked.txt", "other-name.txt", "out.txt"}));
-    ::umount2("small", MNT_DETACH);
+    auto left = ListFolder("small");
+    std::erase(left, "lost+found"); // ext2's own
+    EXPECT_EQ(left, (std::vector<std::string>{"linked.txt", "other-name.txt", "out.txt"}));
 }
+
+// In place, where space cannot be reserved ahead, the part past the old end is written
+// first; holes in the old file would need space in the middle of the overwrite, so such a
+// file is refused before it changes.
+TEST_P(DiskFullTest, InPlaceGrowsWhereTheSpaceIsThereAndRefusesHoles) {
+    // Longer than the earlier output, and it fits.
+    WriteFile("a.txt", std::string(100, '\a'));
+    EXPECT_EQ(RunConversion({"a.txt", "small/linked.txt", "<#", "#>"}), kDone);
+    EXPECT_EQ(ReadFile("small/other-name.txt"),
+              ReferenceTranscription(ReadFile("a.txt"), "<#", "#>"));
+
+    {
+        std::ofstream sparse("small/holes.txt", std::ios::binary);
+        sparse.seekp(8192);
+        sparse << "end";
+    }
+    fs::create_hard_link("small/holes.txt", "small/holes-too.txt");
+    const std::string holes = ReadFile("small/holes.txt");
+    const std::string failure = FailureOf({"a.txt", "small/holes.txt", "<#", "#>"});
+    if (GetParam() == "tmpfs") {
+        EXPECT_EQ(failure, ""); // it reserves space, holes included
+    } else {
+        EXPECT_EQ(failure, "Stream write error: Operation not supported");
+        EXPECT_EQ(ReadFile("small/holes.txt"), holes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, DiskFullTest, ::testing::Values("tmpfs", "ext2"));
 
 } // namespace
 } // namespace kestrand::testing

@@ -1,10 +1,12 @@
+#include "fixtures.h"
 #include "reference_transcription.h"
 #include "sample_text.h"
 #include "scratch_folder.h"
 #include "transcription/conversion_request.h"
 #include "transcription/file_error.h"
-#include "transcription/output_file.h"
-#include "transcription/termination_cleanup.h"
+#include "transcription/output.h"
+#include "transcription/termination_hold.h"
+#include "transcription/termination_signals.h"
 
 #include <atomic>
 #include <csignal>
@@ -13,7 +15,11 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <optional>
 #include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -26,19 +32,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uid_t kNobody = 65534;
-constexpr uid_t kDaemon = 1;
-const std::string kEarlierOutput = "the earlier output, which no failure may damage\n";
 const std::string kVictim = "a file of root's that nobody may have replaced\n";
 
-// The failure a conversion raises as "TEXT: REASON", or "" when it succeeds.
+// The failure of a conversion of a.txt into `output`, as "TEXT: REASON", or "".
 std::string FailureOf(const std::string& output) {
-    try {
-        RunConversion({"a.txt", output, "<#", "#>"});
-    } catch (const TFileError& failure) {
-        return std::string(failure.what()) + ": " + std::strerror(failure.Reason());
-    }
-    return "";
+    return testing::FailureOf({"a.txt", output, "<#", "#>"});
 }
 
 struct TOutputCase {
@@ -142,11 +140,11 @@ TEST(OutputLocationTest, FolderSwappedDuringTheRunCannotRedirectTheOutput) {
     fs::create_directory("victims");
     WriteFile("victims/config", kVictim);
 
-    TOutputFile output("shared/sub/config");
-    output.Write("new contents");
+    const auto output = OpenOutput("shared/sub/config");
+    output->Write("new contents");
     fs::rename("shared/sub", "shared/moved");
     fs::create_directory_symlink("../victims", "shared/sub");
-    output.Commit();
+    output->Commit();
 
     EXPECT_EQ(ReadFile("victims/config"), kVictim);
     EXPECT_EQ(ReadFile("shared/moved/config"), "new contents");
@@ -261,7 +259,141 @@ TEST(OutputInPlaceTest, TwoRunsAtOnceNeverMix) {
     }
 }
 
-class TerminationTest : public ::testing::TestWithParam<int> {};
+// The inode flags of a file, as chattr sets them; nothing where the file system has none.
+std::optional<int> FlagsOf(const std::string& name) {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    int flags = 0;
+    const bool got = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    ::close(fd);
+    return got ? std::optional(flags) : std::nullopt;
+}
+
+bool SetFlags(const std::string& name, int flags) {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool set = fd >= 0 && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return set;
+}
+
+TEST(OutputReplacementTest, KeepsTheFlagsAUserSet) {
+    TScratchFolder scratch;
+    WriteFile("a.txt", kSampleInput);
+    WriteFile("out.txt", kEarlierOutput);
+    const auto before = FlagsOf("out.txt");
+    if (!before || !SetFlags("out.txt", *before | FS_NODUMP_FL | FS_NOATIME_FL)) {
+        GTEST_SKIP() << "no inode flags here";
+    }
+
+    EXPECT_EQ(FailureOf("out.txt"), "");
+
+    EXPECT_EQ(ReadFile("out.txt"), kSampleConverted);
+    EXPECT_EQ(FlagsOf("out.txt").value_or(0) & (FS_NODUMP_FL | FS_NOATIME_FL),
+              FS_NODUMP_FL | FS_NOATIME_FL);
+}
+
+// A running program cannot be written to, but it is replaced like any file.
+TEST(OutputReplacementTest, ReplacesARunningProgram) {
+    TScratchFolder scratch;
+    WriteFile("a.txt", kSampleInput);
+    fs::copy_file("/bin/sleep", "program");
+    const pid_t running = ::fork();
+    if (running == 0) {
+        ::execl("program", "program", "10", nullptr);
+        ::_exit(127);
+    }
+    // Until the program runs, it can still be written to.
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const int probe = ::open("program", O_WRONLY | O_CLOEXEC);
+        if (probe < 0 && errno == ETXTBSY) {
+            break;
+        }
+        ::close(probe);
+        ::usleep(1000);
+    }
+
+    EXPECT_EQ(FailureOf("program"), "");
+
+    ::kill(running, SIGKILL);
+    ::waitpid(running, nullptr, 0);
+    EXPECT_EQ(ReadFile("program"), kSampleConverted);
+}
+
+struct TFixedFolderCase {
+    const char* Name;
+    int Flag; // append-only or immutable
+    std::string Output;
+    std::string Failure;
+};
+
+void PrintTo(const TFixedFolderCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+const std::vector<TFixedFolderCase> kFixedFolderCases = {
+    {"AppendOnlyFolderExistingFile", FS_APPEND_FL, "fixed/out.txt", ""},
+    {"AppendOnlyFolderNewName", FS_APPEND_FL, "fixed/new.txt",
+     "Cannot create file fixed/new.txt: Operation not permitted"},
+    {"ImmutableFolderExistingFile", FS_IMMUTABLE_FL, "fixed/out.txt", ""},
+    {"ImmutableFolderNewName", FS_IMMUTABLE_FL, "fixed/new.txt",
+     "Cannot create file fixed/new.txt: Operation not permitted"},
+};
+
+class FixedFolderTest : public ::testing::TestWithParam<TFixedFolderCase> {};
+
+// A folder that takes no rename or removal, not even root's: an existing file is rewritten in
+// place, a new name is refused before the input is read, and nothing is ever linked into it.
+TEST_P(FixedFolderTest, RewritesInPlaceOrRefusesBeforeReading) {
+    const TFixedFolderCase& c = GetParam();
+    TScratchFolder scratch;
+    WriteFile("a.txt", kSampleInput);
+    fs::create_directory("fixed");
+    WriteFile("fixed/out.txt", kEarlierOutput);
+    const auto flags = FlagsOf("fixed");
+    if (!flags || !SetFlags("fixed", *flags | c.Flag)) {
+        GTEST_SKIP() << "folder flags cannot be set here";
+    }
+    TConversionMonitor monitor;
+    std::string failure;
+    try {
+        RunConversion({"a.txt", c.Output, "<#", "#>"}, &monitor);
+    } catch (const TFileError& error) {
+        failure = std::string(error.what()) + ": " + std::strerror(error.Reason());
+    }
+    const auto listing = ListFolder("fixed");
+    const std::string written = ReadFile("fixed/out.txt");
+    SetFlags("fixed", *flags);
+
+    EXPECT_EQ(failure, c.Failure);
+    EXPECT_EQ(listing, std::vector<std::string>{"out.txt"});
+    if (c.Failure.empty()) {
+        EXPECT_EQ(written, kSampleConverted);
+    } else {
+        EXPECT_EQ(monitor.BytesRead(), 0u) << "read before refusing";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FixedFolderTest, ::testing::ValuesIn(kFixedFolderCases),
+                         [](const auto& row) { return std::string(row.param.Name); });
+
+// Every signal that ends a process by default and can be caught.
+const auto kEndingSignals =
+    ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ,
+                      SIGPIPE, SIGTRAP, SIGVTALRM, SIGPROF, SIGSYS);
+
+class TerminationTest : public ::testing::TestWithParam<int> {
+protected:
+    // A child that takes the termination signals as the programs do and dumps no core.
+    static pid_t StartChild() {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const rlimit noCore{0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            TakeTerminationSignals();
+        }
+        return child;
+    }
+    static bool EndedBy(int how, int signal) { return WIFSIGNALED(how) && WTERMSIG(how) == signal; }
+};
 
 // A named temporary, as used where the file system has no O_TMPFILE, is readable by its
 // owner alone while it is written, whatever the umask, and a termination signal removes it.
@@ -270,12 +402,11 @@ TEST_P(TerminationTest, NamedTemporaryIsPrivateAndGoesWithTheSignal) {
     WriteFile("out.txt", kEarlierOutput);
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
+    const pid_t child = StartChild();
     if (child == 0) {
-        RemoveRegisteredFilesOnTermination();
         ::umask(0);
-        TOutputFile output("out.txt", TTemporaryKind::Named);
-        output.Write(std::string(1 << 20, 'x'));
+        const auto output = OpenOutput("out.txt", TTemporaryKind::Named);
+        output->Write(std::string(1 << 20, 'x'));
         ::write(ready[1], "!", 1);
         ::pause();
         ::_exit(0);
@@ -293,28 +424,30 @@ TEST_P(TerminationTest, NamedTemporaryIsPrivateAndGoesWithTheSignal) {
     int how = 0;
     ::waitpid(child, &how, 0);
 
-    EXPECT_TRUE(WIFSIGNALED(how) && WTERMSIG(how) == GetParam()) << "status " << how;
+    EXPECT_TRUE(EndedBy(how, GetParam())) << "status " << how;
     EXPECT_EQ(ListFolder("."), std::vector<std::string>{"out.txt"});
     EXPECT_EQ(ReadFile("out.txt"), kEarlierOutput);
     ::close(ready[0]);
     ::close(ready[1]);
 }
 
-// A file being overwritten in place must not be left half new: the signal waits for the step.
+// A file being overwritten in place must not be left half new: the signal waits for the
+// step, and does not cut short a call the step is waiting in.
 TEST_P(TerminationTest, WaitsUntilAHeldStepIsDone) {
     int toChild[2];
     int fromChild[2];
     ASSERT_EQ(::pipe(toChild), 0);
     ASSERT_EQ(::pipe(fromChild), 0);
-    const pid_t child = ::fork();
+    const pid_t child = StartChild();
     if (child == 0) {
-        RemoveRegisteredFilesOnTermination();
         {
             const TTerminationHeld held;
-            char go;
             ::write(fromChild[1], "h", 1);
-            ::read(toChild[0], &go, 1); // the signal has been sent by now
-            ::write(fromChild[1], "d", 1);
+            char got = '?';
+            // The signal comes while this waits; the step passes on what it read, if anything.
+            if (::read(toChild[0], &got, 1) == 1) {
+                ::write(fromChild[1], &got, 1);
+            }
         }
         ::write(fromChild[1], "x", 1); // not reached: the held signal ends the process first
         ::_exit(0);
@@ -329,15 +462,44 @@ TEST_P(TerminationTest, WaitsUntilAHeldStepIsDone) {
     ::close(fromChild[1]);
     const ssize_t more = ::read(fromChild[0], &seen[1], 2);
 
-    EXPECT_EQ(std::string(seen, 1 + std::max<ssize_t>(more, 0)), "hd");
-    EXPECT_TRUE(WIFSIGNALED(how) && WTERMSIG(how) == GetParam()) << "status " << how;
+    EXPECT_EQ(std::string(seen, 1 + std::max<ssize_t>(more, 0)), "hg");
+    EXPECT_TRUE(EndedBy(how, GetParam())) << "status " << how;
     for (const int fd : {toChild[0], toChild[1], fromChild[0]}) {
         ::close(fd);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, TerminationTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+INSTANTIATE_TEST_SUITE_P(Signals, TerminationTest, kEndingSignals,
                          [](const auto& row) { return std::string(::sigabbrev_np(row.param)); });
+
+// A write past the file size limit (ulimit -f) fails with EFBIG and leaves SIGXFSZ pending;
+// once the temporary is gone, the process ends by it, as it would have at the write.
+TEST(FileSizeLimitTest, TemporaryGoesAndTheProcessEndsByTheSignal) {
+    TScratchFolder scratch;
+    WriteFile("out.txt", kEarlierOutput);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const rlimit noCore{0, 0};
+        const rlimit small{1 << 16, 1 << 16};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        TakeTerminationSignals();
+        try {
+            OpenOutput("out.txt", TTemporaryKind::Named)->Write(std::string(1 << 20, 'x'));
+        } catch (const TFileError& failure) {
+            if (failure.Reason() == EFBIG) {
+                EndByPendingSignal();
+            }
+        }
+        ::_exit(0);
+    }
+    int how = 0;
+    ::waitpid(child, &how, 0);
+
+    EXPECT_TRUE(WIFSIGNALED(how) && WTERMSIG(how) == SIGXFSZ) << "status " << how;
+    EXPECT_EQ(ListFolder("."), std::vector<std::string>{"out.txt"});
+    EXPECT_EQ(ReadFile("out.txt"), kEarlierOutput);
+}
 
 } // namespace
 } // namespace kestrand::testing

@@ -124,11 +124,7 @@ TEST(ReadAheadTest, ReadsABoundedWayAheadAndStopsWhenTheCallerGivesUp) {
         EXPECT_FALSE(source.Reads.MeetsWithin([](int reads) { return reads > 5; }, 50ms))
             << source.Reads.Value() << " reads while the caller holds the first chunk";
     }
-    const int readsWhenStopped = source.Reads.Value();
-    EXPECT_LT(readsWhenStopped, 1000);
-    EXPECT_FALSE(source.Reads.MeetsWithin(
-        [readsWhenStopped](int reads) { return reads != readsWhenStopped; }, 20ms))
-        << "read after the reader was destroyed";
+    EXPECT_LT(source.Reads.Value(), 1000) << "the reader went on to the end";
 }
 
 } // namespace

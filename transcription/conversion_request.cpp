@@ -1,7 +1,7 @@
 #include "transcription/conversion_request.h"
 
 #include "transcription/input_file.h"
-#include "transcription/output_file.h"
+#include "transcription/output.h"
 #include "transcription/path_names.h"
 #include "transcription/transcriber.h"
 
@@ -10,60 +10,16 @@
 
 namespace kestrand {
 
-std::optional<TNotice> CheckInputExists(const std::string& inputName) {
-    if (FileExists(inputName)) {
-        return std::nullopt;
-    }
-    return TNotice{TNoticeKind::Error, "Could not open input file " + inputName,
-                   TField::InputFilename};
-}
-
-std::optional<TNotice> CheckOutputNamed(const std::string& outputName) {
-    if (!outputName.empty()) {
-        return std::nullopt;
-    }
-    return TNotice{TNoticeKind::Warning, "Please enter output file name!", TField::Outputfilename};
-}
-
-std::optional<TNotice> CheckMarkers(const TConversionRequest& request) {
-    if (request.Before.empty()) {
-        return TNotice{TNoticeKind::Warning, "Please enter String before Ansi Code!",
-                       TField::BeforeCtrl};
-    }
-    if (request.After.empty()) {
-        return TNotice{TNoticeKind::Warning, "Please enter String after Ansi Code!",
-                       TField::AfterCtrl};
-    }
-    return std::nullopt;
-}
+namespace {
 
 TNotice IdenticalFilesNotice() {
     return {TNoticeKind::Error, "Input file name and output file name must not be identical.",
             TField::InputFilename};
 }
 
-std::optional<TNotice> CheckRequest(const TConversionRequest& request) {
-    if (auto problem = CheckInputExists(request.InputName)) {
-        return problem;
-    }
-    if (auto problem = CheckOutputNamed(request.OutputName)) {
-        return problem;
-    }
-    if (auto problem = CheckMarkers(request)) {
-        return problem;
-    }
-    // Links are checked too: replacing a link to the input would destroy the input.
-    if (FullPath(request.InputName) == FullPath(request.OutputName) ||
-        SameExistingFile(request.InputName, request.OutputName)) {
-        return IdenticalFilesNotice();
-    }
-    return std::nullopt;
-}
-
-TNotice Convert(TInputFile& input, TOutputFile& output, const TConversionRequest& request,
+// Converts the open input into the open output.
+TNotice Convert(TInputFile& input, TOutput& output, const TConversionRequest& request,
                 TConversionMonitor* monitor, const TMakeFilter& makeFilter) {
-    // The names looked different, but what was opened is one file: /dev/fd/3 may lead to the
-    // input's own descriptor, standard output may be appended to the input.
     if (input.RegularFile() && input.RegularFile() == output.Existing()) {
         return IdenticalFilesNotice();
     }
@@ -87,14 +43,46 @@ TNotice Convert(TInputFile& input, TOutputFile& output, const TConversionRequest
     return {TNoticeKind::Information, "Done.", TField::None};
 }
 
+} // namespace
+
+std::optional<TNotice> CheckRequest(const TConversionRequest& request, TSides sides) {
+    const bool namedInput = sides.Input == TSide::Named;
+    const bool namedOutput = sides.Output == TSide::Named;
+    if (namedInput && !FileExists(request.InputName)) {
+        return TNotice{TNoticeKind::Error, "Could not open input file " + request.InputName,
+                       TField::InputFilename};
+    }
+    if (namedOutput && request.OutputName.empty()) {
+        return TNotice{TNoticeKind::Warning, "Please enter output file name!",
+                       TField::Outputfilename};
+    }
+    if (request.Before.empty()) {
+        return TNotice{TNoticeKind::Warning, "Please enter String before Ansi Code!",
+                       TField::BeforeCtrl};
+    }
+    if (request.After.empty()) {
+        return TNotice{TNoticeKind::Warning, "Please enter String after Ansi Code!",
+                       TField::AfterCtrl};
+    }
+    // Compared as the files the names lead to, where the kernel resolves them: the same
+    // name, another spelling of it, a link or a hard link. Replacing a link to the input
+    // would destroy the input.
+    if (namedInput && namedOutput && SameExistingFile(request.InputName, request.OutputName)) {
+        return IdenticalFilesNotice();
+    }
+    return std::nullopt;
+}
+
 TNotice RunConversion(const TConversionRequest& request, TConversionMonitor* monitor,
-                      const TMakeFilter& makeFilter) {
-    if (auto problem = CheckRequest(request)) {
+                      const TMakeFilter& makeFilter, TSides sides) {
+    if (auto problem = CheckRequest(request, sides)) {
         return *problem;
     }
-    TInputFile input(request.InputName, monitor);
-    TOutputFile output(request.OutputName);
-    return Convert(input, output, request, monitor, makeFilter);
+    TInputFile input = sides.Input == TSide::Standard ? TInputFile::StandardInput(monitor)
+                                                      : TInputFile(request.InputName, monitor);
+    const std::unique_ptr<TOutput> output =
+        sides.Output == TSide::Standard ? OpenStandardOutput() : OpenOutput(request.OutputName);
+    return Convert(input, *output, request, monitor, makeFilter);
 }
 
 } // namespace kestrand

@@ -1,6 +1,7 @@
 #include "transcription/input_file.h"
 
 #include "transcription/file_error.h"
+#include "transcription/read_ahead.h"
 #include "transcription/standard_streams.h"
 
 #include <cerrno>

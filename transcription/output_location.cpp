@@ -30,6 +30,13 @@ std::deque<std::string> Components(std::string_view path) {
     return components;
 }
 
+// Whether a path's text alone makes it a folder: it ends in "/", "." or "..".
+bool NamesAFolder(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    return last.empty() || last == "." || last == "..";
+}
+
 TFileDescriptor OpenFolder(int at, const char* name) {
     return OpenAt(at, name, O_PATH | O_DIRECTORY | O_NOFOLLOW);
 }
@@ -74,8 +81,8 @@ TOutputLocation LocateOutput(const std::string& name) {
         refuse(errno);
     }
     std::deque<std::string> pending = Components(name);
-    // A trailing slash asks for a folder, which is never an output.
-    if (pending.empty() || name.ends_with('/')) {
+    // A trailing slash or "." asks for a folder, which is never an output.
+    if (NamesAFolder(name)) {
         refuse(EISDIR);
     }
     TFileDescriptor& folder = location.Folder;
@@ -88,9 +95,6 @@ TOutputLocation LocateOutput(const std::string& name) {
             refuse(errno);
         }
         if (component == "..") {
-            if (last) {
-                refuse(EISDIR);
-            }
             folder = OpenFolder(folder.Get(), "..");
             if (!folder) {
                 refuse(errno);
@@ -135,8 +139,8 @@ TOutputLocation LocateOutput(const std::string& name) {
                 }
             }
             const auto followed = Components(*target);
-            // A link to "/", "." or "dir/" leads to a folder when it is the last step.
-            if (last && (followed.empty() || target->ends_with('/'))) {
+            // A link to "/", "dir/." or "dir/" leads to a folder when it is the last step.
+            if (last && NamesAFolder(*target)) {
                 refuse(EISDIR);
             }
             pending.insert(pending.begin(), followed.begin(), followed.end());

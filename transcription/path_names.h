@@ -7,10 +7,6 @@ namespace kestrand {
 // Whether `name` denotes an existing entry that is not a folder.
 bool FileExists(const std::string& name);
 
-// `name` made absolute against the current folder and normalised by its text alone ("." and
-// ".." steps, repeated and trailing slashes); the disk is not consulted.
-std::string FullPath(const std::string& name);
-
 // Whether both names exist and denote the same file, through symlinks and hard links alike.
 bool SameExistingFile(const std::string& first, const std::string& second);
 

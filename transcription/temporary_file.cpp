@@ -1,6 +1,6 @@
 #include "transcription/temporary_file.h"
 
-#include "transcription/termination_cleanup.h"
+#include "transcription/termination_hold.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -18,7 +18,8 @@ constexpr mode_t kOwnerOnly = 0600;
 std::string RandomName() {
     static constexpr char kAlphabet[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    static std::mt19937 generator{std::random_device{}()};
+    // One generator per thread: conversions may run on several at once.
+    thread_local std::mt19937 generator{std::random_device{}()};
     std::uniform_int_distribution<std::size_t> pick(0, sizeof kAlphabet - 2);
     std::string name = ".kestrand-";
     for (int i = 0; i < 10; ++i) {
@@ -37,14 +38,14 @@ std::unique_ptr<TTemporaryFile> TTemporaryFile::Create(int folder, TTemporaryKin
     }
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         const std::string name = RandomName();
-        // The file and its registration come into being together, whatever signal arrives.
-        const TTerminationDeferred deferred;
+        // The file and its entry in the removal list come into being together.
+        const auto lock = LockRemovalList();
         TFileDescriptor fd =
             OpenAt(folder, name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW, kOwnerOnly);
         if (fd) {
             std::unique_ptr<TTemporaryFile> file(new TTemporaryFile(std::move(fd), folder));
             file->name_ = name;
-            file->registration_ = RegisterForRemoval(folder, name.c_str());
+            file->removal_ = AddForRemoval(folder, name);
             return file;
         }
         if (errno != EEXIST) {
@@ -62,14 +63,13 @@ void TTemporaryFile::DropName() {
     if (name_.empty()) {
         return;
     }
-    const TTerminationDeferred deferred;
+    const auto lock = LockRemovalList();
     ::unlinkat(folder_, name_.c_str(), 0);
     Forget();
 }
 
 void TTemporaryFile::Forget() {
-    Unregister(registration_);
-    registration_ = -1;
+    DropFromRemoval(removal_);
     name_.clear();
 }
 
@@ -79,11 +79,11 @@ bool TTemporaryFile::Name() {
     const std::string self = "/proc/self/fd/" + std::to_string(fd_.Get());
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         const std::string name = RandomName();
-        const TTerminationDeferred deferred;
+        const auto lock = LockRemovalList();
         if (::linkat(fd_.Get(), "", folder_, name.c_str(), AT_EMPTY_PATH) == 0 ||
             ::linkat(AT_FDCWD, self.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             name_ = name;
-            registration_ = RegisterForRemoval(folder_, name.c_str());
+            removal_ = AddForRemoval(folder_, name);
             return true;
         }
         if (errno != EEXIST) {
@@ -97,7 +97,7 @@ bool TTemporaryFile::RenameOver(const std::string& leaf) {
     if (name_.empty() && !Name()) {
         return false;
     }
-    const TTerminationDeferred deferred;
+    const auto lock = LockRemovalList();
     if (::renameat(folder_, name_.c_str(), folder_, leaf.c_str()) != 0) {
         return false;
     }

@@ -32,32 +32,30 @@ struct TNotice {
     bool operator==(const TNotice&) const = default;
 };
 
-class TInputFile;
-class TOutputFile;
+// Where each side of a conversion is: the named file of the request, or the process's own
+// standard stream (the command line's `-`), which is never looked up by name.
+enum class TSide { Named, Standard };
+struct TSides {
+    TSide Input = TSide::Named;
+    TSide Output = TSide::Named;
+};
 
-// The checks of a request, in their fixed order; each gives the notice for its problem, before
-// any file is touched. CheckRequest makes all of them for two named files; a caller that has a
-// side open already (the command line's standard streams) makes those that apply, in the
-// same order.
-std::optional<TNotice> CheckInputExists(const std::string& inputName);
-std::optional<TNotice> CheckOutputNamed(const std::string& outputName);
-std::optional<TNotice> CheckMarkers(const TConversionRequest& request);
-TNotice IdenticalFilesNotice();
-std::optional<TNotice> CheckRequest(const TConversionRequest& request);
+// Checks the request in its fixed order and gives the notice for the first problem, before
+// any file is touched: the input must exist, the output be named, both markers be given, and
+// the two names must not lead to one file. A standard stream is not checked by name.
+std::optional<TNotice> CheckRequest(const TConversionRequest& request, TSides sides = {});
 
 // Puts a filter in front of the output, which the transcribed bytes then pass through.
 using TMakeFilter = std::function<std::unique_ptr<TFilterSink>(TByteSink& output)>;
 
-// Converts the open input into the open output with the request's markers, then closes the
-// input and commits the output: "Done.". Input and output that turn out to be one regular file
-// give the identical-files notice instead, and nothing is written. A failure of the files is raised
-// as TFileError. With a monitor, another thread can follow the conversion and cancel it
-// (TConversionCancelled); with `makeFilter`, the bytes pass its filter.
-TNotice Convert(TInputFile& input, TOutputFile& output, const TConversionRequest& request,
-                TConversionMonitor* monitor = nullptr, const TMakeFilter& makeFilter = {});
-
-// CheckRequest, then, when nothing is wrong, opens both named files and converts.
+// CheckRequest, then, when nothing is wrong, opens both sides, converts the input into the
+// output with the request's markers, closes the input and commits the output: "Done.". Sides
+// that turn out to be one regular file once opened (/dev/fd/3 leading to the input's own
+// descriptor, standard output appended to the input) give the identical-files notice
+// instead, and nothing is written. A failure of the files is raised as TFileError. With a
+// monitor, another thread can follow the conversion and cancel it (TConversionCancelled);
+// with `makeFilter`, the bytes pass its filter.
 TNotice RunConversion(const TConversionRequest& request, TConversionMonitor* monitor = nullptr,
-                      const TMakeFilter& makeFilter = {});
+                      const TMakeFilter& makeFilter = {}, TSides sides = {});
 
 } // namespace kestrand

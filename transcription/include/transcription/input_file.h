@@ -2,7 +2,6 @@
 
 #include "transcription/conversion_monitor.h"
 #include "transcription/file_descriptor.h"
-#include "transcription/read_ahead.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +11,8 @@
 #include <string_view>
 
 namespace kestrand {
+
+class TReadAhead;
 
 // The input of a conversion, read in large chunks until a read reports its end, whatever the
 // input is: a regular file, a FIFO (whose open waits for a writer), a device, a socket, or a

@@ -2,6 +2,7 @@
 
 #include "transcription/file_descriptor.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -12,7 +13,7 @@ enum class TTemporaryKind {
     // behind. Falls back to Named where the file system does not support it.
     Anonymous,
     // A hidden, uniquely named file, created exclusively; removed when its owner lets it go
-    // and, once the handlers are installed, by a termination signal.
+    // and, once the termination signals are taken, by any of them.
     Named,
 };
 
@@ -44,8 +45,8 @@ private:
 
     TFileDescriptor fd_;
     int folder_;
-    std::string name_; // empty while the file has no name of ours
-    int registration_ = -1;
+    std::string name_;        // empty while the file has no name of ours
+    std::size_t removal_ = 0; // its entry in the removal list while it has a name of ours
 };
 
 } // namespace kestrand

@@ -1,0 +1,61 @@
+#include "transcription/direct_output.h"
+
+#include "transcription/file_error.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <utility>
+
+namespace kestrand {
+
+namespace {
+
+// A pipe of 1 MiB (Linux's default pipe-max-size, the most an unprivileged process may ask
+// for), or as near to it as the system's limits and the user's pipe quota allow: with the
+// default 64 KiB, every write of a 128 KiB output piece waits for the reader halfway and the
+// two sides take turns. A pipe made larger already stays as it is. Returns the pipe's
+// capacity, whether or not it grew; 0 for anything but a pipe, or one whose size is not told.
+std::size_t EnlargeIfPipe(int fd, const struct stat& status) {
+    constexpr int kPipeSize = 1024 * 1024;
+    if (!S_ISFIFO(status.st_mode)) {
+        return 0;
+    }
+    int capacity = ::fcntl(fd, F_GETPIPE_SZ);
+    if (capacity <= 0) {
+        return 0;
+    }
+    for (int size = kPipeSize; size > capacity; size /= 2) {
+        if (const int enlarged = ::fcntl(fd, F_SETPIPE_SZ, size); enlarged > 0) {
+            capacity = enlarged;
+            break;
+        }
+        if (errno != EPERM) {
+            break;
+        }
+    }
+    return static_cast<std::size_t>(capacity);
+}
+
+} // namespace
+
+TDirectOutput::TDirectOutput(TFileDescriptor fd) : fd_(std::move(fd)) {
+    if (struct stat status; ::fstat(fd_.Get(), &status) == 0) {
+        identity_ = TFileIdentity{status.st_dev, status.st_ino};
+        pipeCapacity_ = EnlargeIfPipe(fd_.Get(), status);
+    }
+}
+
+void TDirectOutput::Write(std::string_view bytes) {
+    if (!WriteAll(fd_.Get(), bytes.data(), bytes.size())) {
+        RaiseStreamWriteError(errno);
+    }
+}
+
+void TDirectOutput::Commit() {
+    if (const int failure = fd_.Close()) {
+        RaiseStreamWriteError(failure);
+    }
+}
+
+} // namespace kestrand

@@ -1,0 +1,129 @@
+#include "transcription/output.h"
+
+#include "transcription/direct_output.h"
+#include "transcription/file_error.h"
+#include "transcription/in_place_output.h"
+#include "transcription/output_location.h"
+#include "transcription/replaced_output.h"
+#include "transcription/standard_streams.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kestrand {
+
+namespace {
+
+// Replacing a file with other names would part them from it, and in a sticky folder only a
+// privileged caller, the file's owner or the folder's may rename over it.
+bool MayReplace(const struct stat& folder, const struct stat& file) {
+    const uid_t caller = ::geteuid();
+    const bool sticky = (folder.st_mode & S_ISVTX) != 0;
+    return file.st_nlink == 1 &&
+           (!sticky || caller == 0 || file.st_uid == caller || folder.st_uid == caller);
+}
+
+// An append-only or immutable folder takes no rename and no removal, not even root's: a
+// temporary linked into it could never be taken away again.
+bool KeepsItsNames(int folder) {
+    struct statx status;
+    constexpr auto kFixed = STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE;
+    return ::statx(folder, "", AT_EMPTY_PATH, 0, &status) == 0 &&
+           (status.stx_attributes & status.stx_attributes_mask & kFixed) != 0;
+}
+
+TFileIdentity IdentityOf(const struct stat& status) {
+    return {status.st_dev, status.st_ino};
+}
+
+// An existing regular file, replaced where its replacement can look the same, else written
+// in place.
+std::unique_ptr<TOutput> OpenExistingFile(const std::string& name, TOutputLocation& location,
+                                          TFileDescriptor file, const struct stat& status,
+                                          TTemporaryKind temporaryKind) {
+    if (MayReplace(location.FolderStatus, status) && !KeepsItsNames(location.Folder.Get())) {
+        if (auto temporary = TTemporaryFile::Create(location.Folder.Get(), temporaryKind)) {
+            if (auto look = TFileLook::TakeOver(file.Get(), status, temporary->Fd())) {
+                return std::make_unique<TReplacedOutput>(
+                    name, std::move(location.Folder), std::move(location.Leaf),
+                    std::move(temporary), std::move(*look), IdentityOf(status));
+            }
+        }
+    }
+    if ((::fcntl(file.Get(), F_GETFL) & O_ACCMODE) == O_RDONLY) {
+        RaiseCannotCreate(name, ETXTBSY); // a running program that may not be replaced
+    }
+    // Writing clears set-id bits; in place, only someone who may set them again may write.
+    if (!MayKeepSetIdBits(status)) {
+        RaiseCannotCreate(name, EPERM);
+    }
+    return std::make_unique<TInPlaceOutput>(name, std::move(file), status);
+}
+
+} // namespace
+
+std::unique_ptr<TOutput> OpenOutput(const std::string& name, TTemporaryKind temporaryKind) {
+    TOutputLocation location = LocateOutput(name);
+    const int folder = location.Folder.Get();
+    if (location.ByKernel) {
+        // What /dev/stdout or /dev/fd/N leads to is a stream the caller opened, so it is
+        // added to as that stream would be: after what `>` left (nothing) or what `>>` kept.
+        TFileDescriptor stream =
+            OpenAt(folder, location.Leaf.c_str(), O_WRONLY | O_NOCTTY | O_APPEND);
+        if (!stream) {
+            RaiseCannotCreate(name, errno);
+        }
+        return std::make_unique<TDirectOutput>(std::move(stream));
+    }
+    if (!location.Existing) {
+        if (KeepsItsNames(folder)) {
+            RaiseCannotCreate(name, EPERM);
+        }
+        auto temporary = TTemporaryFile::Create(folder, temporaryKind);
+        if (!temporary) {
+            RaiseCannotCreate(name, errno);
+        }
+        TFileLook look = TFileLook::ForNewFile(folder);
+        return std::make_unique<TReplacedOutput>(name, std::move(location.Folder),
+                                                 std::move(location.Leaf), std::move(temporary),
+                                                 std::move(look), std::nullopt);
+    }
+    // Opening for writing asks the permission that writing in place needs, so a file its
+    // owner made read-only is refused however it would be written. A FIFO's open waits for
+    // a reader, as the shell's does.
+    const char* leaf = location.Leaf.c_str();
+    TFileDescriptor file = OpenAt(folder, leaf, O_WRONLY | O_NOCTTY | O_NOFOLLOW);
+    // A running program cannot be written to, but it can be replaced: it is opened for
+    // taking its look over, and the permission to write it is asked on its own.
+    if (!file && errno == ETXTBSY) {
+        file = OpenAt(folder, leaf, O_RDONLY | O_NOCTTY | O_NOFOLLOW);
+        if (file && ::faccessat(folder, leaf, W_OK, AT_EACCESS) != 0) {
+            file = TFileDescriptor();
+        }
+    }
+    struct stat status;
+    if (!file || ::fstat(file.Get(), &status) != 0) {
+        RaiseCannotCreate(name, errno);
+    }
+    // What was opened must be what was looked at: another entry put in its place since then
+    // was never checked.
+    if (IdentityOf(status) != IdentityOf(*location.Existing)) {
+        RaiseCannotCreate(name, EAGAIN);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return std::make_unique<TDirectOutput>(std::move(file));
+    }
+    return OpenExistingFile(name, location, std::move(file), status, temporaryKind);
+}
+
+std::unique_ptr<TOutput> OpenStandardOutput() {
+    TFileDescriptor stream = DuplicateStandardOutput();
+    if (!stream) {
+        RaiseStreamWriteError(errno);
+    }
+    return std::make_unique<TDirectOutput>(std::move(stream));
+}
+
+} // namespace kestrand
