@@ -1,6 +1,7 @@
 // kestrand-cli: the conversion from the command line, for scripts and pipelines.
 
 #include "cli/colour_sink.h"
+#include "cli/quoted_name.h"
 #include "cli/stream_conversion.h"
 #include "transcription/closing_period.h"
 #include "transcription/conversion_request.h"
@@ -114,6 +115,8 @@ int Convert(const kestrand::TConversionRequest& request, TColourWhen colourWhen)
             return std::make_unique<kestrand::TColourSink>(request.Before, request.After, output);
         };
     }
+    // A message names a file as the user gave it, which may hold bytes that steer the terminal:
+    // the notice that names one is about the input, the failure about the output.
     try {
         const kestrand::TNotice notice =
             fromStandardInput || toStandardOutput
@@ -121,14 +124,19 @@ int Convert(const kestrand::TConversionRequest& request, TColourWhen colourWhen)
                                                        colour)
                 : kestrand::RunConversion(request, nullptr, colour);
         if (notice.Kind != kestrand::TNoticeKind::Information) {
-            std::fprintf(stderr, "%s: %s\n", kProgram, notice.Text.c_str());
+            const std::string text = kestrand::WithTrailingNameQuoted(
+                notice.Text, {request.InputName, request.OutputName});
+            std::fprintf(stderr, "%s: %s\n", kProgram, text.c_str());
             return kExitNotice;
         }
     } catch (const kestrand::TFileError& failure) {
-        Complain(failure.what(), failure.Reason());
+        Complain(kestrand::WithTrailingNameQuoted(failure.what(),
+                                                  {request.OutputName, request.InputName}),
+                 failure.Reason());
         return kExitFailure;
     } catch (const std::exception& failure) {
-        Complain(failure.what());
+        Complain(kestrand::WithTrailingNameQuoted(failure.what(),
+                                                  {request.OutputName, request.InputName}));
         return kExitFailure;
     }
     return kExitSuccess;

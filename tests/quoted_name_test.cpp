@@ -1,5 +1,6 @@
 #include "cli/quoted_name.h"
 #include "run_process.h"
+#include "scratch_folder.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -95,6 +96,54 @@ TEST(WithTrailingNameQuotedTest, QuotesOnlyANameThatEndsTheText) {
     // "file b\n" that reaches back into the text.
     EXPECT_EQ(WithTrailingNameQuoted(prefix + "b\n", {"b\n", "file b\n"}), prefix + R"('b'$'\n')");
 }
+
+// The real program: a name that would clear the screen and forge a second message stays on
+// its one line of standard error.
+struct TCliQuotingCase {
+    const char* Name;
+    std::vector<std::string> Arguments;
+    int ExitCode;
+    std::string Err;
+};
+
+void PrintTo(const TCliQuotingCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+const std::vector<TCliQuotingCase> kCliQuotingCases = {
+    {"MissingInput",
+     {"\x1b[2J\nkestrand-cli: Done", "out.txt"},
+     1,
+     "kestrand-cli: Could not open input file ''$'\\033''[2J'$'\\n''kestrand-cli: Done'\n"},
+    {"MissingInputToStandardOutput",
+     {"gone\x1b]0;owned\x07\n"},
+     1,
+     "kestrand-cli: Could not open input file 'gone'$'\\033'']0;owned'$'\\a\\n'\n"},
+    {"OutputInAMissingFolder",
+     {"in.txt", "nowhere/\x1b]0;x\x07"},
+     2,
+     "kestrand-cli: Cannot create file 'nowhere/'$'\\033'']0;x'$'\\a': No such file or "
+     "directory.\n"},
+};
+
+class CliQuotingTest : public ::testing::TestWithParam<TCliQuotingCase> {};
+
+TEST_P(CliQuotingTest, NamesInMessagesAreQuoted) {
+    TScratchFolder scratch;
+    WriteFile("in.txt", "x");
+    std::vector<std::string> command{KESTRAND_CLI};
+    command.insert(command.end(), GetParam().Arguments.begin(), GetParam().Arguments.end());
+
+    const TProcessResult result = RunProcess(command);
+
+    EXPECT_EQ(result.ExitCode, GetParam().ExitCode);
+    EXPECT_EQ(result.Out, "");
+    EXPECT_EQ(result.Err, GetParam().Err);
+    EXPECT_EQ(ListFolder("."), std::vector<std::string>{"in.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CliQuotingTest, ::testing::ValuesIn(kCliQuotingCases),
+                         [](const auto& row) { return std::string(row.param.Name); });
 
 } // namespace
 } // namespace kestrand::testing
