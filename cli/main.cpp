@@ -1,6 +1,7 @@
 // kestrand-cli: the conversion from the command line, for scripts and pipelines.
 
 #include "cli/colour_sink.h"
+#include "cli/quoted_name.h"
 #include "transcription/closing_period.h"
 #include "transcription/conversion_request.h"
 #include "transcription/file_error.h"
@@ -116,20 +117,27 @@ int Convert(const kestrand::TConversionRequest& request, TColourWhen colourWhen)
             return std::make_unique<kestrand::TColourSink>(request.Before, request.After, output);
         };
     }
+    // A message names a file as the user gave it, which may hold bytes that steer the terminal:
+    // the notice that names one is about the input, the failure about the output.
     try {
         const kestrand::TNotice notice = kestrand::RunConversion(request, nullptr, colour, sides);
         if (notice.Kind != kestrand::TNoticeKind::Information) {
-            std::fprintf(stderr, "%s: %s\n", kProgram, notice.Text.c_str());
+            const std::string text = kestrand::WithTrailingNameQuoted(
+                notice.Text, {request.InputName, request.OutputName});
+            std::fprintf(stderr, "%s: %s\n", kProgram, text.c_str());
             return kExitNotice;
         }
     } catch (const kestrand::TFileError& failure) {
         // A reader that went away or the file size limit end the process by their signal,
         // as they would have ended it at the write, once the temporaries are gone.
         kestrand::EndByPendingSignal();
-        Complain(failure.what(), failure.Reason());
+        Complain(kestrand::WithTrailingNameQuoted(failure.what(),
+                                                  {request.OutputName, request.InputName}),
+                 failure.Reason());
         return kExitFailure;
     } catch (const std::exception& failure) {
-        Complain(failure.what());
+        Complain(kestrand::WithTrailingNameQuoted(failure.what(),
+                                                  {request.OutputName, request.InputName}));
         return kExitFailure;
     }
     return kExitSuccess;
