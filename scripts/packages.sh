@@ -17,6 +17,7 @@ ensure_packages() {
 # The window's design font is matched by Liberation Sans, so its captions fit.
 BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev fonts-liberation2)
 TEST_PACKAGES=(libgtest-dev util-linux xvfb xdotool python3-xlib desktop-file-utils appstream
+    bindfs acl e2fsprogs
     dpkg-dev bash-completion)
 # The thorough run: clang and its runtime by the distribution's default names (so they match
 # whatever clang version it ships), and the style checkers.

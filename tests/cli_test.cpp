@@ -164,6 +164,21 @@ const std::vector<TCliCase> kShellCases = {
      "",
      "",
      "a<#9#>b\r\n"},
+    // With no descriptor left for /proc, the umask is unknown: never more open than 0600.
+    {"UnknownUmaskGivesTheOwnerAlone",
+     {R"(exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; umask 077; ulimit -n 6
+        "$0" in.txt new.txt && stat -c %a new.txt && rm new.txt)"},
+     "",
+     0,
+     "600\n",
+     ""},
+    // As with cat, a reader that leaves ends the program quietly by SIGPIPE.
+    {"ReaderThatLeavesEndsItBySigpipe",
+     {R"("$0" /dev/zero | head -c 10 >/dev/null; echo "${PIPESTATUS[0]}")"},
+     "",
+     0,
+     "141\n",
+     ""},
     {"DevStdoutIntoAPipe", {R"("$0" in.txt /dev/stdout | cat)"}, "", 0, "x<#0#>\r\n", ""},
     {"DevStdoutAddsToWhatTheShellKept",
      {R"("$0" in.txt /dev/stdout >> out.txt)"},
