@@ -9,6 +9,9 @@
 
 namespace kestrand {
 
+// What a conversion is waiting for, when nothing moves.
+enum class TWaitingFor { Nothing, InputWriter, OutputReader };
+
 // Lets another thread follow a running conversion and stop it. The conversion counts the
 // bytes it reads and checks for a cancel before every read; a read that waits for its input
 // (a FIFO with no writer yet, a slow pipe) waits on the monitor's wake-up descriptor too, so
@@ -27,10 +30,13 @@ public:
     std::uint64_t BytesRead() const { return bytesRead_.load(std::memory_order_relaxed); }
     // The input's size when it is a regular file that says it has one.
     std::optional<std::uint64_t> Total() const;
+    // What the conversion waits for right now: data from the input, or room in the output.
+    TWaitingFor WaitingFor() const { return waitingFor_.load(std::memory_order_relaxed); }
 
     // For the conversion itself.
     void SetTotal(std::uint64_t total) { total_.store(total, std::memory_order_relaxed); }
     void AddRead(std::uint64_t bytes) { bytesRead_.fetch_add(bytes, std::memory_order_relaxed); }
+    void SetWaitingFor(TWaitingFor what) { waitingFor_.store(what, std::memory_order_relaxed); }
     // Raises TConversionCancelled once Cancel was called.
     void CheckCancelled() const;
 
@@ -39,6 +45,7 @@ private:
     std::atomic<bool> cancelled_ = false;
     std::atomic<std::uint64_t> bytesRead_ = 0;
     std::atomic<std::uint64_t> total_ = 0; // 0: unknown
+    std::atomic<TWaitingFor> waitingFor_ = TWaitingFor::Nothing;
 };
 
 // How a cancelled conversion ends; not a failure, so nobody shows it.
