@@ -1,53 +1,64 @@
 #include "frontend/file_name_field.h"
 
+#include "frontend/file_name_text.h"
+
+#include <QClipboard>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QUrl>
 
 namespace kestrand {
 
-QString LocalFileOf(const QMimeData& data) {
-    const QList<QUrl> urls = data.urls();
-    return urls.size() == 1 && urls.front().isLocalFile() ? urls.front().toLocalFile() : QString();
+namespace {
+
+// The path of a file:// URL, its escapes decoded to the name's very bytes; empty for any
+// other URL. QUrl::toLocalFile would decode them as UTF-8 and lose the others.
+QString LocalFileOf(const QUrl& url) {
+    if (!url.isLocalFile()) {
+        return {};
+    }
+    if (!url.host().isEmpty()) {
+        return url.toLocalFile(); // a share on another machine, which names no local bytes
+    }
+    return FileNameText(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
 }
 
-TFileNameField::TFileNameField(QLineEdit& edit)
-    : QValidator(&edit), edit_(edit), accepted_(edit.text()) {
+} // namespace
+
+QString LocalFileOf(const QMimeData& data) {
+    const QList<QUrl> urls = data.urls();
+    return urls.size() == 1 ? LocalFileOf(urls.front()) : QString();
+}
+
+TFileNameField::TFileNameField(QLineEdit& edit) : QValidator(&edit), edit_(edit) {
     edit.setValidator(this);
     edit.installEventFilter(this);
-    // Also what setText puts there without asking the validator.
-    connect(&edit, &QLineEdit::textChanged, this,
-            [this](const QString& text) { accepted_ = text; });
 }
 
 QValidator::State TFileNameField::validate(QString& text, int& cursor) const {
-    // What changed: the text between what both versions share at their start and end.
-    qsizetype head = 0;
-    while (head < text.size() && head < accepted_.size() && text[head] == accepted_[head]) {
-        ++head;
-    }
-    qsizetype tail = 0;
-    while (tail < text.size() - head && tail < accepted_.size() - head &&
-           text[text.size() - 1 - tail] == accepted_[accepted_.size() - 1 - tail]) {
-        ++tail;
-    }
-    const QString inserted = text.mid(head, text.size() - head - tail).trimmed();
-    // A whole URI arrives at once only by pasting; typing one character by character is left
+    // A paste leaves the cursor right after what it inserted, which is what the clipboard (or
+    // the selection, for a middle click) holds. Typing a URI character by character is left
     // alone.
-    if (inserted.startsWith("file://") && inserted.size() > 1) {
-        const QUrl url(inserted);
-        if (url.isLocalFile() && !url.toLocalFile().isEmpty()) {
-            const QString path = url.toLocalFile();
-            text = text.left(head) + path + text.right(tail);
-            cursor = int(head + path.size());
+    for (const QClipboard::Mode mode : {QClipboard::Clipboard, QClipboard::Selection}) {
+        const QString pasted = QGuiApplication::clipboard()->text(mode);
+        const qsizetype start = cursor - pasted.size();
+        if (pasted.isEmpty() || start < 0 ||
+            QStringView(text).sliced(start, pasted.size()) != pasted) {
+            continue;
+        }
+        if (const QString path = LocalFileOf(QUrl(pasted.trimmed())); !path.isEmpty()) {
+            text.replace(start, pasted.size(), path);
+            cursor = int(start + path.size());
+            break;
         }
     }
     return Acceptable;
 }
 
 bool TFileNameField::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != &edit_) {
+    if (watched != &edit_ || !edit_.isEnabled()) {
         return false;
     }
     switch (event->type()) {

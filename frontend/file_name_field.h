@@ -7,8 +7,8 @@ class QMimeData;
 
 namespace kestrand {
 
-// The path of the one local file that a drag or a paste carries; empty when it carries
-// anything else.
+// The path of the one local file that a drag or a paste carries, as FileNameText gives it;
+// empty when it carries anything else.
 QString LocalFileOf(const QMimeData& data);
 
 // Makes a name field take files as a desktop hands them over: a local file dropped on it
@@ -25,8 +25,6 @@ protected:
 
 private:
     QLineEdit& edit_;
-    // The field's text before the edit being validated, to tell what a paste inserted.
-    QString accepted_;
 };
 
 } // namespace kestrand

@@ -1,13 +1,18 @@
 #include "frontend/application.h"
+#include "frontend/file_name_text.h"
 #include "frontend/main_form.h"
 #include "frontend/modal_runner.h"
 #include "transcription/standard_streams.h"
 #include "transcription/termination_signals.h"
 
 #include <QIcon>
+#include <csignal>
+#include <system_error>
 
 int main(int argc, char* argv[]) {
     kestrand::GuardStandardDescriptors();
+    // A reader that leaves an output pipe is a failure to show, not the end of the window.
+    std::signal(SIGPIPE, SIG_IGN);
     kestrand::TakeTerminationSignals();
     kestrand::TModalRunner modalRunner;
     kestrand::TApplication application(argc, argv, modalRunner);
@@ -21,9 +26,15 @@ int main(int argc, char* argv[]) {
     }
     QApplication::setWindowIcon(icon);
     kestrand::TMainForm MainForm(modalRunner);
+    try {
+        MainForm.EndOnSignalsFrom(kestrand::HandFirstSignalOver());
+    } catch (const std::system_error&) {
+        // Without the pipe a signal ends the process at once, still removing temporaries.
+    }
     // `kestrand FILE` (as a file manager's "Open with" runs it) names the input; nothing starts.
-    if (const QStringList arguments = QApplication::arguments(); arguments.size() > 1) {
-        MainForm.SetInputFile(arguments.at(1));
+    // Qt has taken its own options out of argv; the name is taken as the bytes it is.
+    if (argc > 1) {
+        MainForm.SetInputFile(kestrand::FileNameText(QByteArray(argv[1])));
     }
     MainForm.show();
     // Without a window manager a new window does not get the keyboard by itself.

@@ -1,19 +1,23 @@
 #include "frontend/main_form.h"
 
-#include "frontend/background_conversion.h"
 #include "frontend/character_limit.h"
+#include "frontend/conversion_task.h"
 #include "frontend/file_name_field.h"
+#include "frontend/file_name_text.h"
 #include "frontend/message_windows.h"
 #include "frontend/mnemonics.h"
 #include "frontend/modal_runner.h"
+#include "frontend/progress_window.h"
+#include "transcription/termination_signals.h"
 #include "ui_main_form.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDragEnterEvent>
-#include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QSocketNotifier>
 #include <exception>
 
 namespace kestrand {
@@ -25,21 +29,12 @@ constexpr int kMarkerLimit = 4;
 constexpr QPoint kDesignedPosition{192, 107};
 
 std::string FileName(const QLineEdit& field) {
-    return QFile::encodeName(field.text()).toStdString();
+    return FileNameBytes(field.text()).toStdString();
 }
 
 std::string Text(const QLineEdit& field) {
     return field.text().toLocal8Bit().toStdString();
 }
-
-// The busy cursor for as long as a conversion runs, failure or not.
-class TBusyCursor {
-public:
-    TBusyCursor() { QGuiApplication::setOverrideCursor(Qt::BusyCursor); }
-    ~TBusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    TBusyCursor(const TBusyCursor&) = delete;
-    TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
 
 template <class... TCases> struct TOverloaded : TCases... { using TCases::operator()...; };
 
@@ -66,6 +61,9 @@ TMainForm::TMainForm(TModalRunner& modalRunner, QWidget* parent)
     ui_->SelInputFileButton->setAccessibleName(tr("Search for the input file"));
     ui_->SelOutputFileButton->setAccessibleName(tr("Search for the output file"));
     ui_->InputFilename->setFocus();
+    progressDelay_.setSingleShot(true);
+    progressDelay_.setInterval(kProgressDelay);
+    connect(&progressDelay_, &QTimer::timeout, this, &TMainForm::ShowProgress);
 
     connect(ui_->SelInputFileButton, &QPushButton::clicked, this,
             &TMainForm::SelInputFileButtonClick);
@@ -81,10 +79,27 @@ void TMainForm::SetInputFile(const QString& name) {
     ui_->InputFilename->setText(name);
 }
 
+void TMainForm::EndOnSignalsFrom(TFileDescriptor handedOver) {
+    handedOverSignals_ = std::move(handedOver);
+    auto* notifier = new QSocketNotifier(handedOverSignals_.Get(), QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this, notifier] {
+        char signal = 0;
+        if (ReadSome(handedOverSignals_.Get(), &signal, 1) != 1) {
+            return;
+        }
+        notifier->setEnabled(false); // the taker hands over one signal only
+        if (!task_) {
+            EndByTakenSignal(signal);
+        }
+        endingSignal_ = signal;
+        task_->Cancel();
+    });
+}
+
 void TMainForm::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Escape:
-        ui_->CancelButton->click();
+        close();
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -98,9 +113,19 @@ void TMainForm::keyPressEvent(QKeyEvent* event) {
     }
 }
 
+void TMainForm::closeEvent(QCloseEvent* event) {
+    if (task_) {
+        event->ignore();
+        closeWhenStopped_ = true;
+        task_->Cancel();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
 // A file dropped anywhere but on the output field (which takes it itself) is the input.
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
-    if (!LocalFileOf(*event->mimeData()).isEmpty()) {
+    if (!task_ && !LocalFileOf(*event->mimeData()).isEmpty()) {
         event->acceptProposedAction();
     }
 }
@@ -151,33 +176,66 @@ void TMainForm::CancelButtonClick() {
 }
 
 void TMainForm::OKButtonClick() {
-    const TConversionRequest request{FileName(*ui_->InputFilename), FileName(*ui_->Outputfilename),
-                                     Text(*ui_->BeforeCtrl), Text(*ui_->AfterCtrl)};
-    QWidget* const focused = focusWidget();
-    TBackgroundResult result;
+    TConversionRequest request{FileName(*ui_->InputFilename), FileName(*ui_->Outputfilename),
+                               Text(*ui_->BeforeCtrl), Text(*ui_->AfterCtrl)};
+    focusedBeforeTask_ = focusWidget();
     try {
-        const TBusyCursor busy;
-        result = ConvertInBackground(request, *this, modalRunner_);
+        task_ = std::make_unique<TConversionTask>(
+            std::move(request), *this,
+            [this](const TConversionOutcome& outcome) { ConversionFinished(outcome); });
     } catch (const std::exception& failure) { // no thread or no wake-up descriptor to be had
         ShowFailure(modalRunner_, this, failure.what());
         return;
     }
-    if (result.CloseRequested) {
+    SetBusy(true);
+    progressDelay_.start();
+}
+
+void TMainForm::ConversionFinished(const TConversionOutcome& outcome) {
+    progressDelay_.stop();
+    progress_.reset();
+    task_.reset();
+    SetBusy(false);
+    if (endingSignal_ != 0) {
+        EndByTakenSignal(endingSignal_);
+    }
+    if (closeWhenStopped_) {
         close();
         return;
+    }
+    if (focusedBeforeTask_ != nullptr) {
+        focusedBeforeTask_->setFocus(Qt::OtherFocusReason);
     }
     std::visit(TOverloaded{
                    [this](const TNotice& notice) { ShowNoticeAndMoveFocus(notice); },
                    [this](const TConversionFailure& failure) {
                        ShowFailure(modalRunner_, this, failure.Text, failure.Reason);
                    },
-                   [focused](TConversionCancelledByUser) {
-                       if (focused != nullptr) {
-                           focused->setFocus(Qt::OtherFocusReason);
-                       }
-                   },
+                   [](TConversionCancelledByUser) {},
                },
-               result.Outcome);
+               outcome);
+}
+
+void TMainForm::ShowProgress() {
+    progress_ =
+        std::make_unique<TProgressWindow>(ui_->InputFilename->text(), task_->Monitor(), this);
+    connect(progress_.get(), &QDialog::rejected, this, [this] { task_->Cancel(); });
+    progress_->show();
+    progress_->activateWindow();
+}
+
+// The controls go grey while a conversion runs, so nothing seems to take input that does not.
+void TMainForm::SetBusy(bool busy) {
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             ui_->InputFilename, ui_->Outputfilename, ui_->BeforeCtrl, ui_->AfterCtrl,
+             ui_->SelInputFileButton, ui_->SelOutputFileButton, ui_->OKButton, ui_->CancelButton}) {
+        control->setEnabled(!busy);
+    }
+    if (busy) {
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    } else {
+        QGuiApplication::restoreOverrideCursor();
+    }
 }
 
 void TMainForm::ShowNoticeAndMoveFocus(const TNotice& notice) {

@@ -1,10 +1,10 @@
 #include "frontend/mnemonics.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
+#include <QWidget>
 
 namespace kestrand {
 
@@ -20,7 +20,7 @@ int MnemonicLetter(const QKeyEvent& key) {
 
 } // namespace
 
-TMnemonics::TMnemonics(QWidget& window) : QObject(&window), window_(window) {
+TMnemonics::TMnemonics(QWidget& window) : QObject(&window) {
     // Children are listed in creation order.
     for (QWidget* control : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         auto* label = qobject_cast<QLabel*>(control);
@@ -36,17 +36,15 @@ TMnemonics::TMnemonics(QWidget& window) : QObject(&window), window_(window) {
             }
         }
     }
-    qApp->installEventFilter(this);
+    // A key goes to the focused control, or to the window when none has the focus.
+    window.installEventFilter(this);
+    for (QWidget* control : window.findChildren<QWidget*>()) {
+        control->installEventFilter(this);
+    }
 }
 
-TMnemonics::~TMnemonics() {
-    qApp->removeEventFilter(this);
-}
-
-bool TMnemonics::eventFilter(QObject* watched, QEvent* event) {
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (widget == nullptr || widget->window() != &window_ ||
-        (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)) {
+bool TMnemonics::eventFilter(QObject* /*watched*/, QEvent* event) {
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) {
         return false;
     }
     const int letter = MnemonicLetter(*static_cast<QKeyEvent*>(event));
@@ -58,11 +56,14 @@ bool TMnemonics::eventFilter(QObject* watched, QEvent* event) {
         event->accept();
         return true;
     }
-    if (QWidget* claimant = claimants_.value(letter)) {
-        if (auto* label = qobject_cast<QLabel*>(claimant)) {
-            label->buddy()->setFocus(Qt::ShortcutFocusReason);
-        } else if (auto* button = qobject_cast<QAbstractButton*>(claimant)) {
-            button->setFocus(Qt::ShortcutFocusReason);
+    // A label stands for its field.
+    QWidget* target = claimants_.value(letter);
+    if (auto* label = qobject_cast<QLabel*>(target)) {
+        target = label->buddy();
+    }
+    if (target != nullptr && target->isEnabled()) {
+        target->setFocus(Qt::ShortcutFocusReason);
+        if (auto* button = qobject_cast<QAbstractButton*>(target)) {
             button->animateClick();
         }
     }

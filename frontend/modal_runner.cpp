@@ -1,7 +1,6 @@
 #include "frontend/modal_runner.h"
 
 #include <QDialog>
-#include <QEventLoop>
 
 namespace kestrand {
 
@@ -19,17 +18,6 @@ void GiveTheKeyboardBack(const QDialog& dialog) {
 
 int TModalRunner::Run(QDialog& dialog) {
     const int result = dialog.exec();
-    GiveTheKeyboardBack(dialog);
-    return result;
-}
-
-int TModalRunner::RunBesideParent(QDialog& dialog) {
-    QEventLoop loop;
-    QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::exit);
-    dialog.setWindowModality(Qt::NonModal);
-    dialog.show();
-    dialog.activateWindow();
-    const int result = loop.exec();
     GiveTheKeyboardBack(dialog);
     return result;
 }

@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace kestrand {
 
@@ -45,6 +46,8 @@ void TProgressWindow::Refresh() {
     const auto total = monitor_.Total();
     const double seconds = std::max<qint64>(elapsed_.elapsed(), 1) / 1000.0;
     const QString rate = tr("%1/s").arg(locale.formattedDataSize(qint64(bytes / seconds)));
+    const bool moved = std::exchange(lastBytes_, bytes) != bytes;
+    const TWaitingFor waiting = monitor_.WaitingFor();
     if (total) {
         bar_->setRange(0, kBarSteps);
         bar_->setValue(int(std::min(bytes, *total) * kBarSteps / *total));
@@ -54,6 +57,11 @@ void TProgressWindow::Refresh() {
     } else {
         bar_->setRange(0, 0);
         done_->setText(tr("%1, %2").arg(locale.formattedDataSize(qint64(bytes)), rate));
+    }
+    if (!moved && waiting == TWaitingFor::InputWriter) {
+        done_->setText(tr("Waiting for the input's writer…"));
+    } else if (!moved && waiting == TWaitingFor::OutputReader) {
+        done_->setText(tr("Waiting for the output's reader…"));
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <cstdint>
 
 class QLabel;
 class QProgressBar;
@@ -12,10 +13,10 @@ namespace kestrand {
 class TConversionMonitor;
 
 // The small window over the main window while a long conversion runs: the input's name, a
-// progress bar (a busy bar when the input's size is unknown), the bytes done and the rate, and
-// a Cancel button, which Esc presses too. Rejected means the user cancelled. It keeps the main
-// window from input by the caller's doing, not by Qt's modality, which would also keep the
-// window manager from closing the main window.
+// progress bar (a busy bar when the input's size is unknown), the bytes done and the rate, or
+// what the conversion waits for when nothing moves, and a Cancel button, which Esc and its
+// close control press too: then it is rejected. It is not modal, so the window manager can
+// still close the main window; the main window disables its own controls meanwhile.
 class TProgressWindow : public QDialog {
     Q_OBJECT
 
@@ -31,6 +32,7 @@ private:
     QProgressBar* bar_;
     QElapsedTimer elapsed_;
     QTimer refresh_;
+    std::uint64_t lastBytes_ = 0;
 };
 
 } // namespace kestrand

@@ -2,11 +2,14 @@
 
 #include "transcription/termination_hold.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <map>
 #include <pthread.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -37,6 +40,11 @@ bool ending = false; // a signal waits for the holders to go
 
 sigset_t takenSignals; // written once, before the taker starts
 
+// HandFirstSignalOver's pipe, written once before handingOver is set; the first signal
+// clears handingOver again.
+TFileDescriptor handOverWriter;
+std::atomic<bool> handingOver = false;
+
 // Ends the process by `signal` as its default action would.
 [[noreturn]] void EndBy(int signal) {
     std::signal(signal, SIG_DFL);
@@ -55,15 +63,13 @@ sigset_t takenSignals; // written once, before the taker starts
         if (::sigwait(&takenSignals, &signal) != 0) {
             continue;
         }
-        // Both locks stay taken: no new hold or temporary may begin while the process ends.
-        std::unique_lock hold(holdMutex);
-        ending = true;
-        holdReleased.wait(hold, [] { return holders == 0; });
-        const std::lock_guard names(removalMutex);
-        for (const auto& [entry, named] : removalList) {
-            ::unlinkat(named.Folder, named.Name.c_str(), 0);
+        if (handingOver.exchange(false)) {
+            const auto number = static_cast<unsigned char>(signal);
+            if (RetryInterrupted([&] { return ::write(handOverWriter.Get(), &number, 1); }) == 1) {
+                continue;
+            }
         }
-        EndBy(signal);
+        EndByTakenSignal(signal);
     }
 }
 
@@ -92,6 +98,28 @@ void TakeTerminationSignals() {
         // Without a thread to take them, the signals keep their default action.
         ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     }
+}
+
+TFileDescriptor HandFirstSignalOver() {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        throw std::system_error(errno, std::generic_category(), "pipe2");
+    }
+    handOverWriter = TFileDescriptor(ends[1]);
+    handingOver = true;
+    return TFileDescriptor(ends[0]);
+}
+
+void EndByTakenSignal(int signal) {
+    // Both locks stay taken: no new hold or temporary may begin while the process ends.
+    std::unique_lock hold(holdMutex);
+    ending = true;
+    holdReleased.wait(hold, [] { return holders == 0; });
+    const std::lock_guard names(removalMutex);
+    for (const auto& [entry, named] : removalList) {
+        ::unlinkat(named.Folder, named.Name.c_str(), 0);
+    }
+    EndBy(signal);
 }
 
 void EndByPendingSignal() {

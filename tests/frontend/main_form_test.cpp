@@ -1,11 +1,15 @@
 #include "frontend/application.h"
+#include "frontend/file_name_text.h"
 #include "frontend/main_form.h"
 #include "frontend/message_windows.h"
 #include "frontend/progress_window.h"
 #include "scratch_folder.h"
 #include "scripted_runner.h"
+#include "transcription/conversion_monitor.h"
+#include "transcription/file_descriptor.h"
 
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,7 +19,11 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <csignal>
+#include <fcntl.h>
 #include <memory>
+#include <poll.h>
+#include <stdexcept>
 #include <sys/stat.h>
 
 namespace kestrand::testing {
@@ -43,6 +51,36 @@ private:
         Field("Outputfilename")->setText(output);
         Field("BeforeCtrl")->setText(before);
         Field("AfterCtrl")->setText(after);
+    }
+
+    // Presses OK and waits until the conversion has ended and its notice has been shown.
+    void PressOkAndWait() {
+        QTest::mouseClick(Button("OKButton"), Qt::LeftButton);
+        WaitUntilIdle();
+    }
+    void WaitUntilIdle() { QTRY_VERIFY(Button("OKButton")->isEnabled()); }
+
+    // The progress window, once the conversion has run long enough to show it.
+    TProgressWindow* Progress() { return form_->findChild<TProgressWindow*>(); }
+    static QString ProgressText(TProgressWindow& progress) {
+        return progress.findChild<QLabel*>("Done")->text();
+    }
+    static void PressCancel(TProgressWindow& progress) {
+        QTest::mouseClick(progress.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel),
+                          Qt::LeftButton);
+    }
+
+    // Drops `url` on `target` as a file manager does.
+    static void DropUrl(QWidget* target, const QUrl& url) {
+        QMimeData data;
+        data.setUrls({url});
+        const QPoint centre = target->rect().center();
+        QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent dropped(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &dropped);
+        QVERIFY(dropped.isAccepted());
     }
 
     // Answers a file chooser by choosing `name` in the current folder, as a user typing its full
@@ -137,45 +175,82 @@ private slots:
         }
     }
 
+    // Each press from the field named `from`; "" as `focused` when the focus must not move.
     void mnemonicsGoToTheirControls_data() {
         QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("focused");
-        QTest::newRow("Alt+I") << Qt::Key_I << "InputFilename";
-        QTest::newRow("Alt+O") << Qt::Key_O << "Outputfilename";
-        QTest::newRow("Alt+B") << Qt::Key_B << "BeforeCtrl";
-        QTest::newRow("Alt+A") << Qt::Key_A << "AfterCtrl";
+        QTest::addColumn<QString>("chooser");
+        QTest::addColumn<bool>("closes");
+        const Qt::KeyboardModifiers alt = Qt::AltModifier;
+        const Qt::KeyboardModifiers altShift = Qt::AltModifier | Qt::ShiftModifier;
+        QTest::newRow("Alt+I") << Qt::Key_I << alt << "CancelButton"
+                               << "InputFilename"
+                               << "" << false;
+        // "Name of &output file:" wins over "&OK", and OK is never pressed.
+        QTest::newRow("Alt+O") << Qt::Key_O << alt << "CancelButton"
+                               << "Outputfilename"
+                               << "" << false;
+        QTest::newRow("Alt+Shift+O") << Qt::Key_O << altShift << "InputFilename"
+                                     << "Outputfilename"
+                                     << "" << false;
+        QTest::newRow("Alt+B") << Qt::Key_B << alt << "CancelButton"
+                               << "BeforeCtrl"
+                               << "" << false;
+        QTest::newRow("Alt+A") << Qt::Key_A << alt << "CancelButton"
+                               << "AfterCtrl"
+                               << "" << false;
+        QTest::newRow("Alt+X types nothing") << Qt::Key_X << alt << "InputFilename"
+                                             << "InputFilename"
+                                             << "" << false;
+        QTest::newRow("Alt+Shift+X types nothing") << Qt::Key_X << altShift << "InputFilename"
+                                                   << "InputFilename"
+                                                   << "" << false;
+        QTest::newRow("Alt+S") << Qt::Key_S << alt << "InputFilename"
+                               << ""
+                               << "Name of ANSI or ASCII file" << false;
+        QTest::newRow("Alt+R") << Qt::Key_R << alt << "InputFilename"
+                               << ""
+                               << "Name of Target Project File" << false;
+        QTest::newRow("Alt+Shift+R") << Qt::Key_R << altShift << "InputFilename"
+                                     << ""
+                                     << "Name of Target Project File" << false;
+        QTest::newRow("Alt+C") << Qt::Key_C << alt << "InputFilename"
+                               << ""
+                               << "" << true;
     }
 
     void mnemonicsGoToTheirControls() {
         QFETCH(Qt::Key, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(QString, from);
         QFETCH(QString, focused);
+        QFETCH(QString, chooser);
+        QFETCH(bool, closes);
         Fill("in.txt", "out.txt");
-        Button("CancelButton")->setFocus();
-        // Twice: Qt would alternate between claimants of the same letter.
-        for (int press = 0; press < 2; ++press) {
-            QTest::keyClick(form_.get(), key, Qt::AltModifier);
-            QCOMPARE(Focused(), focused);
+        QString title;
+        if (!chooser.isEmpty()) {
+            runner_.Expect([&](QDialog& dialog) {
+                title = dialog.windowTitle();
+                return int(QDialog::Rejected);
+            });
         }
-        QVERIFY(runner_.Messages.empty()); // Alt+O never pressed OK
+        form_->findChild<QWidget*>(from)->setFocus();
+        // Twice: Qt would alternate between claimants of the same letter.
+        for (int press = 0; press < (focused.isEmpty() ? 1 : 2); ++press) {
+            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+            if (!focused.isEmpty()) {
+                QCOMPARE(Focused(), focused);
+            }
+        }
+        // A button's mnemonic animates the press and clicks a moment later.
+        QTRY_COMPARE(title, chooser);
+        QTRY_COMPARE(!form_->isVisible(), closes);
+        QCOMPARE(Field("InputFilename")->text(), "in.txt");
+        QVERIFY(runner_.Messages.empty());
         QVERIFY(!QFile::exists("out.txt"));
         QCOMPARE(Button("OKButton")->text(), "&OK");
-    }
-
-    void buttonMnemonicsPressTheirButtons() {
-        QString title;
-        auto noteTitle = [&](QDialog& dialog) {
-            title = dialog.windowTitle();
-            return int(QDialog::Rejected);
-        };
-        runner_.Expect(noteTitle);
-        // A button's mnemonic animates the press and clicks a moment later.
-        QTest::keyClick(form_.get(), Qt::Key_S, Qt::AltModifier);
-        QTRY_COMPARE(title, "Name of ANSI or ASCII file");
-        runner_.Expect(noteTitle);
-        QTest::keyClick(form_.get(), Qt::Key_R, Qt::AltModifier);
-        QTRY_COMPARE(title, "Name of Target Project File");
-        QTest::keyClick(form_.get(), Qt::Key_C, Qt::AltModifier);
-        QTRY_VERIFY(!form_->isVisible());
     }
 
     void escapeAndTheCloseControlEndTheApplication_data() {
@@ -204,12 +279,15 @@ private slots:
             Field(name)->setFocus();
             QTest::keyClick(Field(name), Qt::Key_Return);
         }
+        WaitUntilIdle();
         QVERIFY(runner_.Messages.empty());
         QVERIFY(!QFile::exists("out.txt"));
 
         Button("OKButton")->setFocus();
         QTest::keyClick(Button("OKButton"), Qt::Key_Return);
+        WaitUntilIdle();
         QTest::keyClick(Button("OKButton"), Qt::Key_Space);
+        WaitUntilIdle();
         QCOMPARE(runner_.Messages.size(), 2u);
         QCOMPARE(runner_.Messages.front().Text, "Done.");
         QCOMPARE(ReadFile("out.txt"), "a<#9#>b\r\n");
@@ -255,7 +333,7 @@ private slots:
         QFETCH(QString, focused);
         Fill(fields[0], fields[1], fields[2], fields[3]);
 
-        QTest::mouseClick(Button("OKButton"), Qt::LeftButton);
+        PressOkAndWait();
 
         QCOMPARE(runner_.Messages.size(), 1u);
         QCOMPARE(runner_.Messages.front(), (TShownMessage{caption, icon, text, true}));
@@ -268,7 +346,7 @@ private slots:
         Fill("in.txt", "nowhere/out");
         Button("SelInputFileButton")->setFocus();
 
-        QTest::mouseClick(Button("OKButton"), Qt::LeftButton);
+        PressOkAndWait();
 
         QCOMPARE(runner_.Messages.size(), 1u);
         QCOMPARE(
@@ -278,40 +356,122 @@ private slots:
         QCOMPARE(Field("Outputfilename")->text(), "nowhere/out");
 
         Field("Outputfilename")->setText("out.txt");
-        QTest::mouseClick(Button("OKButton"), Qt::LeftButton);
+        PressOkAndWait();
         QCOMPARE(runner_.Messages.back().Text, "Done.");
         QCOMPARE(ReadFile("out.txt"), "a<#9#>b\r\n");
     }
 
-    // A FIFO without a writer keeps the conversion running for as long as a test needs.
-    void holdsTheWindowWhileItRunsAndCancelLeavesEverythingAsItWas() {
-        QVERIFY(::mkfifo("waiting", 0600) == 0);
-        WriteFile("out.txt", "earlier\n");
-        Fill("waiting", "out.txt");
-        Button("OKButton")->setFocus();
-        QString shownName;
-        int barMaximum = -1;
-        runner_.Expect([&](QDialog& dialog) {
-            if (auto* progress = qobject_cast<TProgressWindow*>(&dialog)) {
-                shownName = progress->findChild<QLabel*>("InputName")->text();
-                barMaximum = progress->findChild<QProgressBar*>()->maximum();
+    // An event handler that fails ends in the failure display, and the window goes on.
+    void failureInAHandlerIsShownAndTheLoopGoesOn() {
+        struct TFailingHandler : QObject {
+            bool event(QEvent* event) override {
+                if (event->type() == QEvent::User) {
+                    throw std::runtime_error("No memory for the handler");
+                }
+                return QObject::event(event);
             }
-            // The main window takes no input meanwhile: typing, a click on OK, a mnemonic.
-            QTest::keyClicks(Field("InputFilename"), "xyz");
-            QTest::mouseClick(Button("OKButton"), Qt::LeftButton);
-            QTest::keyClick(form_.get(), Qt::Key_I, Qt::AltModifier);
-            return int(QDialog::Rejected); // its Cancel
-        });
+        } handler;
+        for (int time = 1; time <= 2; ++time) {
+            QCoreApplication::postEvent(&handler, new QEvent(QEvent::User));
+            QTRY_COMPARE(runner_.Messages.size(), std::size_t(time));
+            QCOMPARE(runner_.Messages.back(),
+                     (TShownMessage{QCoreApplication::applicationName(), QMessageBox::Critical,
+                                    "No memory for the handler.", true}));
+        }
+        Fill("in.txt", "out.txt");
+        PressOkAndWait();
+        QCOMPARE(runner_.Messages.back().Text, "Done.");
+    }
+
+    // What the conversion waits for: a FIFO without a writer as the input; as the output, a
+    // FIFO without a reader (its open waits) or with one that reads nothing (a write waits).
+    void theWindowStaysFreeWhileItWaitsAndCancelLeavesEverythingAsItWas_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<bool>("outputReaderOpen");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("input without a writer")
+            << "waiting"
+            << "out.txt" << false << "Waiting for the input's writer…";
+        QTest::newRow("output without a reader")
+            << "big.txt"
+            << "waiting" << false << "Waiting for the output's reader…";
+        QTest::newRow("output reader that reads nothing")
+            << "big.txt"
+            << "waiting" << true << "Waiting for the output's reader…";
+    }
+
+    void theWindowStaysFreeWhileItWaitsAndCancelLeavesEverythingAsItWas() {
+        QFETCH(QString, input);
+        QFETCH(QString, output);
+        QFETCH(bool, outputReaderOpen);
+        QFETCH(QString, shown);
+        QVERIFY(::mkfifo("waiting", 0600) == 0);
+        // More than the largest pipe the output is given.
+        WriteFile("big.txt", std::string(std::size_t{4} << 20, 'x'));
+        WriteFile("out.txt", "earlier\n");
+        const TFileDescriptor reader(
+            outputReaderOpen ? ::open("waiting", O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1);
+        Fill(input, output);
+        Button("OKButton")->setFocus();
 
         QTest::keyClick(Button("OKButton"), Qt::Key_Space);
 
-        QCOMPARE(shownName, "waiting");
-        QCOMPARE(barMaximum, 0); // no size: a busy bar
+        QTRY_VERIFY(Progress() != nullptr);
+        TProgressWindow& progress = *Progress();
+        QVERIFY(progress.isVisible());
+        QCOMPARE(progress.findChild<QLabel*>("InputName")->text(), input);
+        QTRY_COMPARE(ProgressText(progress), shown);
+        // The window takes no input meanwhile, and shows it: typing, a click on OK, a
+        // mnemonic, a drop.
+        for (const char* name : {"InputFilename", "Outputfilename", "BeforeCtrl", "AfterCtrl"}) {
+            QVERIFY(!Field(name)->isEnabled());
+        }
+        for (const char* name :
+             {"SelInputFileButton", "SelOutputFileButton", "OKButton", "CancelButton"}) {
+            QVERIFY(!Button(name)->isEnabled());
+        }
+        QTest::keyClicks(Field("InputFilename"), "xyz");
+        QTest::mouseClick(Button("OKButton"), Qt::LeftButton);
+        QTest::keyClick(form_.get(), Qt::Key_S, Qt::AltModifier);
+        QCOMPARE(Field("InputFilename")->text(), input);
+
+        PressCancel(progress);
+
+        WaitUntilIdle();
+        QVERIFY(Progress() == nullptr);
         QVERIFY(runner_.Messages.empty());
-        QCOMPARE(Field("InputFilename")->text(), "waiting");
         QCOMPARE(Focused(), "OKButton");
         QCOMPARE(ReadFile("out.txt"), "earlier\n");
-        QCOMPARE(ListFolder("."), (std::vector<std::string>{"in.txt", "out.txt", "waiting"}));
+        QCOMPARE(ListFolder("."),
+                 (std::vector<std::string>{"big.txt", "in.txt", "out.txt", "waiting"}));
+        // And the next conversion runs as ever.
+        Fill("in.txt", "out.txt");
+        PressOkAndWait();
+        QCOMPARE(runner_.Messages.back().Text, "Done.");
+        QCOMPARE(ReadFile("out.txt"), "a<#9#>b\r\n");
+    }
+
+    // The reader goes away after a few bytes, as `head -c 100` does.
+    void aReaderThatLeavesIsAFailureAndTheWindowGoesOn() {
+        QVERIFY(::mkfifo("fifo", 0600) == 0);
+        WriteFile("big.txt", std::string(std::size_t{4} << 20, 'x'));
+        TFileDescriptor reader(::open("fifo", O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        QVERIFY(reader);
+        Fill("big.txt", "fifo");
+
+        QTest::mouseClick(Button("OKButton"), Qt::LeftButton);
+        pollfd ready{reader.Get(), POLLIN, 0};
+        QCOMPARE(::poll(&ready, 1, 5000), 1);
+        char head[100];
+        QCOMPARE(::read(reader.Get(), head, sizeof head), ssize_t(sizeof head));
+        reader = TFileDescriptor();
+        WaitUntilIdle();
+
+        QCOMPARE(runner_.Messages.size(), 1u);
+        QCOMPARE(runner_.Messages.front(),
+                 (TShownMessage{QCoreApplication::applicationName(), QMessageBox::Critical,
+                                "Stream write error.", true, "Broken pipe"}));
         QVERIFY(form_->isVisible());
     }
 
@@ -325,29 +485,42 @@ private slots:
         QFETCH(bool, closeControl);
         QVERIFY(::mkfifo("waiting", 0600) == 0);
         Fill("waiting", "out.txt");
-        bool visibleWhileStopping = false;
-        runner_.Expect([&](QDialog&) {
-            if (closeControl) {
-                form_->windowHandle()->close();
-            } else {
-                QTest::keyClick(Field("BeforeCtrl"), Qt::Key_Escape);
-            }
-            visibleWhileStopping = form_->isVisible(); // it closes once the conversion stopped
-            return int(QDialog::Accepted);
-        });
-
         Button("OKButton")->click();
+        QVERIFY(!Button("OKButton")->isEnabled());
 
-        QVERIFY(visibleWhileStopping);
-        QVERIFY(!form_->isVisible());
+        if (closeControl) {
+            form_->windowHandle()->close();
+        } else {
+            QTest::keyClick(form_.get(), Qt::Key_Escape);
+        }
+
+        QTRY_VERIFY(!form_->isVisible());
         QVERIFY(runner_.Messages.empty());
         QCOMPARE(ListFolder("."), (std::vector<std::string>{"in.txt", "waiting"}));
+    }
+
+    void progressShowsTheBarAndTheBytesOfAKnownSize() {
+        TConversionMonitor monitor;
+        monitor.SetTotal(4096);
+        monitor.AddRead(1024);
+        TProgressWindow progress("in.txt", monitor, form_.get());
+        QCOMPARE(progress.findChild<QProgressBar*>()->maximum(), 1000);
+        QCOMPARE(progress.findChild<QProgressBar*>()->value(), 250);
+        QVERIFY(ProgressText(progress).startsWith("1.00 KiB of 4.00 KiB, "));
+        QVERIFY(ProgressText(progress).endsWith("/s"));
+        // A wait is told only while nothing moves.
+        monitor.SetWaitingFor(TWaitingFor::OutputReader);
+        monitor.AddRead(1024);
+        progress.Refresh();
+        QVERIFY(ProgressText(progress).startsWith("2.00 KiB of 4.00 KiB, "));
+        progress.Refresh();
+        QCOMPARE(ProgressText(progress), "Waiting for the output's reader…");
     }
 
     void messagesShowPlainTextWrappedAndWideEnoughForTheirCaption() {
         const QString markup = "report<b>2024</b> &amp; <i>x</i>.txt";
         Fill(markup, "out.txt");
-        Button("OKButton")->click();
+        PressOkAndWait();
         QCOMPARE(runner_.Messages.back().Text, "Could not open input file " + markup);
         QVERIFY(runner_.Messages.back().PlainText);
 
@@ -374,36 +547,16 @@ private slots:
                 QFontMetrics(QApplication::font()).horizontalAdvance("Information") + 100);
     }
 
-    void mnemonicsTakeEitherCaseAndUnclaimedLettersTypeNothing() {
-        Field("InputFilename")->setText("in");
-        Field("InputFilename")->setFocus();
-        QTest::keyClick(form_.get(), Qt::Key_O, Qt::AltModifier | Qt::ShiftModifier);
-        QCOMPARE(Focused(), "Outputfilename");
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::AltModifier);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_X,
-                        Qt::AltModifier | Qt::ShiftModifier);
-        QCOMPARE(Field("Outputfilename")->text(), "");
-        QCOMPARE(Focused(), "Outputfilename");
-
-        QString title;
-        runner_.Expect([&](QDialog& dialog) {
-            title = dialog.windowTitle();
-            return int(QDialog::Rejected);
-        });
-        QTest::keyClick(form_.get(), Qt::Key_R, Qt::AltModifier | Qt::ShiftModifier);
-        QTRY_COMPARE(title, "Name of Target Project File");
-    }
-
     void noticeLeavesTheFieldItFocusesUnselected() {
         Fill("missing.txt", "out.txt");
         Field("InputFilename")->selectAll();
-        Button("OKButton")->click();
+        PressOkAndWait();
         QCOMPARE(Focused(), "InputFilename");
         QVERIFY(!Field("InputFilename")->hasSelectedText());
         QCOMPARE(Field("InputFilename")->cursorPosition(), 11);
     }
 
-    void choosersGiveTheFocusBackAndButtonsSayWhatTheyChoose() {
+    void choosersGiveTheFocusBack() {
         runner_.Expect([](QDialog& dialog) {
             // As Qt's chooser leaves things after Enter in its completion list: the list still
             // open as a popup, and no control focused.
@@ -418,80 +571,139 @@ private slots:
         Button("SelOutputFileButton")->click();
         QCOMPARE(QApplication::activePopupWidget(), nullptr);
         QCOMPARE(Focused(), "SelOutputFileButton");
-        QCOMPARE(Button("SelInputFileButton")->accessibleName(), "Search for the input file");
-        QCOMPARE(Button("SelOutputFileButton")->accessibleName(), "Search for the output file");
+    }
+
+    // A name is the bytes it is, also when they are not UTF-8.
+    void namesThatAreNotUtf8ReachTheConversion_data() {
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("as the program's argument") << false;
+        QTest::newRow("dropped") << true;
+    }
+
+    void namesThatAreNotUtf8ReachTheConversion() {
+        QFETCH(bool, dropped);
+        const QByteArray name("bad\xFFname\xC3.txt");
+        WriteFile(name.toStdString(), "x\ty");
+        if (dropped) {
+            DropUrl(form_.get(),
+                    QUrl::fromEncoded(QUrl::fromLocalFile(QDir::currentPath()).toEncoded() +
+                                      "/bad%FFname%C3.txt"));
+        } else {
+            form_->SetInputFile(FileNameText(name));
+        }
+        Field("Outputfilename")->setText(FileNameText(name + ".out"));
+
+        PressOkAndWait();
+
+        QCOMPARE(runner_.Messages.back().Text, "Done.");
+        QCOMPARE(ReadFile((name + ".out").toStdString()), "x<#9#>y\r\n");
     }
 
     void filesArriveByDropAndByPastedUri() {
         const QString full = QDir::current().absoluteFilePath("in.txt");
-        const auto drop = [&](QWidget* target) {
-            QMimeData data;
-            data.setUrls({QUrl::fromLocalFile(full)});
-            const QPoint centre = target->rect().center();
-            QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(target, &enter);
-            QVERIFY(enter.isAccepted());
-            QDropEvent dropped(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(target, &dropped);
-            QVERIFY(dropped.isAccepted());
-        };
-        drop(Field("Outputfilename"));
+        DropUrl(Field("Outputfilename"), QUrl::fromLocalFile(full));
         QCOMPARE(Field("Outputfilename")->text(), full);
         QCOMPARE(Field("InputFilename")->text(), "");
-        drop(form_.get());
+        DropUrl(form_.get(), QUrl::fromLocalFile(full));
         QCOMPARE(Field("InputFilename")->text(), full);
-
-        Field("InputFilename")->clear();
-        Field("InputFilename")->setFocus();
-        QGuiApplication::clipboard()->setText("file:///tmp/with%20space.txt\n");
-        QTest::keyClick(Field("InputFilename"), Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(Field("InputFilename")->text(), "/tmp/with space.txt");
-        QTest::keyClicks(Field("Outputfilename"), "file://x");
-        QCOMPARE(Field("Outputfilename")->text(), full + "file://x");
     }
 
-    void inputChooserFillsTheFullNameAndCancelKeepsTheField() {
+    void pastedUrisBecomePaths_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<bool>("replaceAll");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("into an empty field") << "" << false << "file:///tmp/with%20space.txt\n"
+                                             << "/tmp/with space.txt";
+        // The old and new text end alike, cutting through an escape if compared.
+        QTest::newRow("over text with the same ending")
+            << "x9.txt" << true << "file:///tmp/Caf%C3%A9.txt"
+            << "/tmp/Café.txt";
+        QTest::newRow("after typed text") << "/old/" << false << "file:///new.txt"
+                                          << "/old//new.txt";
+        QTest::newRow("a name that is not UTF-8")
+            << "" << false << "file:///tmp/bad%FF.txt" << FileNameText("/tmp/bad\xFF.txt");
+        QTest::newRow("not a file URI") << "" << false << "https://example.org/a%20b"
+                                        << "https://example.org/a%20b";
+    }
+
+    void pastedUrisBecomePaths() {
+        QFETCH(QString, before);
+        QFETCH(bool, replaceAll);
+        QFETCH(QString, pasted);
+        QFETCH(QString, after);
+        QLineEdit* field = Field("InputFilename");
+        field->setText(before);
+        field->setFocus();
+        if (replaceAll) {
+            field->selectAll();
+        }
+        QGuiApplication::clipboard()->setText(pasted);
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(field->text(), after);
+        QCOMPARE(FileNameBytes(field->text()), FileNameBytes(after));
+        // Typing a URI is left alone.
+        field->clear();
+        QTest::keyClicks(field, "file://x");
+        QCOMPARE(field->text(), "file://x");
+    }
+
+    void choosersAskWithTheirSettingsAndFillTheFullName_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QFileDialog::AcceptMode>("acceptMode");
+        QTest::addColumn<QFileDialog::FileMode>("fileMode");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("input") << "SelInputFileButton"
+                               << "InputFilename"
+                               << "Name of ANSI or ASCII file" << QFileDialog::AcceptOpen
+                               << QFileDialog::ExistingFile << "in.txt";
+        QTest::newRow("output") << "SelOutputFileButton"
+                                << "Outputfilename"
+                                << "Name of Target Project File" << QFileDialog::AcceptSave
+                                << QFileDialog::AnyFile << "new.txt";
+    }
+
+    void choosersAskWithTheirSettingsAndFillTheFullName() {
+        QFETCH(QString, button);
+        QFETCH(QString, field);
+        QFETCH(QString, title);
+        QFETCH(QFileDialog::AcceptMode, acceptMode);
+        QFETCH(QFileDialog::FileMode, fileMode);
+        QFETCH(QString, chosen);
         QFileDialog* seen = nullptr;
         runner_.Expect([&](QDialog& dialog) {
             seen = static_cast<QFileDialog*>(&dialog);
             return int(QDialog::Rejected);
         });
-        Field("InputFilename")->setText("typed");
-        Button("SelInputFileButton")->click();
+        Field(qPrintable(field))->setText("typed");
+        Button(qPrintable(button))->click();
         QVERIFY(seen);
-        QCOMPARE(seen->windowTitle(), "Name of ANSI or ASCII file");
+        QCOMPARE(seen->windowTitle(), title);
+        // Qt's own chooser, which also asks before a save overwrites a file.
         QCOMPARE(seen->options(), QFileDialog::DontUseNativeDialog);
-        QCOMPARE(seen->fileMode(), QFileDialog::ExistingFile);
-        QCOMPARE(seen->acceptMode(), QFileDialog::AcceptOpen);
-        QCOMPARE(Field("InputFilename")->text(), "typed");
+        QCOMPARE(seen->acceptMode(), acceptMode);
+        QCOMPARE(seen->fileMode(), fileMode);
+        QCOMPARE(Field(qPrintable(field))->text(), "typed");
 
-        const QString full = QDir::current().absoluteFilePath("in.txt");
-        runner_.Expect(Choose("in.txt"));
-        Button("SelInputFileButton")->click();
-        QCOMPARE(Field("InputFilename")->text(), full);
+        const QString full = QDir::current().absoluteFilePath(chosen);
+        runner_.Expect(Choose(chosen));
+        Button(qPrintable(button))->click();
+        QCOMPARE(Field(qPrintable(field))->text(), full);
 
+        // Opened again, it offers the file chosen last.
         QStringList offered;
         runner_.Expect([&](QDialog& dialog) {
             offered = static_cast<QFileDialog&>(dialog).selectedFiles();
             return int(QDialog::Rejected);
         });
-        Button("SelInputFileButton")->click();
+        Button(qPrintable(button))->click();
         QCOMPARE(offered, QStringList{full});
-        QCOMPARE(Field("InputFilename")->text(), full);
+        QCOMPARE(Field(qPrintable(field))->text(), full);
     }
 
-    void saveChooserRefusesReadOnlyFilesAndFillsTheFullName() {
-        QFileDialog* seen = nullptr;
-        runner_.Expect([&](QDialog& dialog) {
-            seen = static_cast<QFileDialog*>(&dialog);
-            return int(QDialog::Rejected);
-        });
-        Button("SelOutputFileButton")->click();
-        QVERIFY(seen);
-        QCOMPARE(seen->windowTitle(), "Name of Target Project File");
-        QCOMPARE(seen->acceptMode(), QFileDialog::AcceptSave);
-        QCOMPARE(seen->options(), QFileDialog::DontUseNativeDialog); // asks before overwriting
-
+    void saveChooserRefusesReadOnlyFiles() {
         WriteFile("locked.txt", "");
         QFile::setPermissions("locked.txt", QFile::ReadOwner | QFile::ReadGroup);
         runner_.Expect(Choose("locked.txt"));
@@ -505,13 +717,14 @@ private slots:
         QCOMPARE(Field("Outputfilename")->text(), QDir::current().absoluteFilePath("new.txt"));
     }
 };
-
 } // namespace kestrand::testing
 
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // As the program does: a reader that leaves is a failure to show.
+    std::signal(SIGPIPE, SIG_IGN);
     kestrand::testing::TScriptedRunner runner;
     kestrand::TApplication application(argc, argv, runner);
     application.setQuitOnLastWindowClosed(false);

@@ -50,7 +50,6 @@ public:
         return answer(dialog);
     }
 
-    int RunBesideParent(QDialog& dialog) override { return Run(dialog); }
 
     bool AllAnswered() const { return answers_.empty(); }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "transcription/file_descriptor.h"
+
 namespace kestrand {
 
 // Blocks, for the whole process, every signal whose default action ends it and that it may
@@ -10,6 +12,17 @@ namespace kestrand {
 // ignoring (nohup) stays ignored; one that already has a handler keeps it. Call first thing
 // in main, before any other thread starts, so that every thread inherits the blocked set.
 void TakeTerminationSignals();
+
+// For a program with an event loop, which stops what it does itself: from now on, the first
+// such signal is handed over instead, as one byte (its number) to read from the returned
+// descriptor; the program then stops its conversion, which removes its own temporary file,
+// and calls EndByTakenSignal. A second signal ends the process at once, as above. Raises
+// std::system_error when no pipe is to be had. Call once, after TakeTerminationSignals.
+TFileDescriptor HandFirstSignalOver();
+
+// Ends the process by `signal`, as a taken signal does: once no step holds it back, with the
+// named temporary files removed.
+[[noreturn]] void EndByTakenSignal(int signal);
 
 // A write to a pipe without a reader or past the file size limit raises SIGPIPE or SIGXFSZ
 // for the writing thread, which stays pending while the write fails with EPIPE or EFBIG.
