@@ -3,32 +3,36 @@
 #include "frontend/conversion_outcome.h"
 #include "transcription/conversion_monitor.h"
 
-#include <functional>
+#include <QObject>
 #include <thread>
-
-class QObject;
 
 namespace kestrand {
 
-// One conversion on a thread of its own. Its outcome is handed to `finished` on the thread of
-// `context` (the window), in whichever event loop runs there, and only while `context` lives;
-// nothing else can read it. Going away cancels the conversion and waits for its thread, so a
-// window that is closed or an application that quits never leaves one running.
-class TConversionTask {
-public:
-    using TFinished = std::function<void(const TConversionOutcome&)>;
+// One conversion on a thread of its own. Its outcome comes as Finished, which reaches an
+// object of the window's thread in that thread's event loop, queued; nothing else can read
+// it. Going away cancels the conversion and waits for its thread, so a window that is closed
+// or an application that quits never leaves one running.
+class TConversionTask : public QObject {
+    Q_OBJECT
 
-    // Starts at once. Raises std::system_error when no thread or wake-up descriptor is to be
-    // had.
-    TConversionTask(TConversionRequest request, QObject& context, TFinished finished);
-    ~TConversionTask();
-    TConversionTask(const TConversionTask&) = delete;
-    TConversionTask& operator=(const TConversionTask&) = delete;
+public:
+    // Raises std::system_error when no wake-up descriptor is to be had.
+    explicit TConversionTask(TConversionRequest request);
+    ~TConversionTask() override;
+
+    // Starts the conversion, once Finished has been connected. Raises std::system_error when
+    // no thread is to be had.
+    void Start();
 
     void Cancel() { monitor_.Cancel(); }
     const TConversionMonitor& Monitor() const { return monitor_; }
 
+signals:
+    // Emitted on the conversion's thread, once, as its last act.
+    void Finished(const kestrand::TConversionOutcome& outcome);
+
 private:
+    TConversionRequest request_;
     TConversionMonitor monitor_;
     std::jthread worker_;
 };

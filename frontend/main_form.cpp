@@ -37,6 +37,7 @@ std::string Text(const QLineEdit& field) {
 }
 
 template <class... TCases> struct TOverloaded : TCases... { using TCases::operator()...; };
+template <class... TCases> TOverloaded(TCases...) -> TOverloaded<TCases...>;
 
 } // namespace
 
@@ -83,8 +84,8 @@ void TMainForm::EndOnSignalsFrom(TFileDescriptor handedOver) {
     handedOverSignals_ = std::move(handedOver);
     auto* notifier = new QSocketNotifier(handedOverSignals_.Get(), QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, [this, notifier] {
-        char signal = 0;
-        if (ReadSome(handedOverSignals_.Get(), &signal, 1) != 1) {
+        unsigned char signal = 0;
+        if (ReadSome(handedOverSignals_.Get(), reinterpret_cast<char*>(&signal), 1) != 1) {
             return;
         }
         notifier->setEnabled(false); // the taker hands over one signal only
@@ -180,10 +181,13 @@ void TMainForm::OKButtonClick() {
                                Text(*ui_->BeforeCtrl), Text(*ui_->AfterCtrl)};
     focusedBeforeTask_ = focusWidget();
     try {
-        task_ = std::make_unique<TConversionTask>(
-            std::move(request), *this,
-            [this](const TConversionOutcome& outcome) { ConversionFinished(outcome); });
+        task_ = std::make_unique<TConversionTask>(std::move(request));
+        // Queued: the outcome comes from the conversion's thread.
+        connect(task_.get(), &TConversionTask::Finished, this, &TMainForm::ConversionFinished,
+                Qt::QueuedConnection);
+        task_->Start();
     } catch (const std::exception& failure) { // no thread or no wake-up descriptor to be had
+        task_.reset();
         ShowFailure(modalRunner_, this, failure.what());
         return;
     }

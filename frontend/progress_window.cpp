@@ -44,8 +44,9 @@ void TProgressWindow::Refresh() {
     const QLocale locale;
     const auto bytes = monitor_.BytesRead();
     const auto total = monitor_.Total();
-    const double seconds = std::max<qint64>(elapsed_.elapsed(), 1) / 1000.0;
-    const QString rate = tr("%1/s").arg(locale.formattedDataSize(qint64(bytes / seconds)));
+    const auto seconds = static_cast<double>(std::max<qint64>(elapsed_.elapsed(), 1)) / 1000.0;
+    const QString rate = tr("%1/s").arg(
+        locale.formattedDataSize(static_cast<qint64>(static_cast<double>(bytes) / seconds)));
     const bool moved = std::exchange(lastBytes_, bytes) != bytes;
     const TWaitingFor waiting = monitor_.WaitingFor();
     if (total) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Kestrand with its tests (installing what is missing) and runs every test.
 # --thorough, as CI runs it, also checks the formatting (clang-format) and runs clang-tidy on the
-# core and the command line (.clang-tidy), runs the suite built with AddressSanitizer and
+# core, the command line and the window (.clang-tidy), runs the suite built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, the core's and the command line's tests built with
 # ThreadSanitizer, the differential fuzzer for a minute (with clang), and installs and removes
 # the Debian package (needs root). Each build is a preset of CMakePresets.json in a folder of
@@ -35,10 +35,13 @@ test_preset() {
 }
 
 if $thorough; then
-    echo "Checking the formatting and running clang-tidy on the core and the command line"
+    echo "Checking the formatting and running clang-tidy on the core, the command line and the window"
     git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
     cmake --preset tests >/dev/null # for its compile commands
-    git ls-files 'transcription/*.cpp' 'cli/*.cpp' | xargs clang-tidy -p build-tests --quiet
+    # The window's sources include what Qt's moc and uic generate.
+    cmake --build --preset tests --target frontend_autogen >/dev/null
+    git ls-files 'transcription/*.cpp' 'cli/*.cpp' 'frontend/*.cpp' |
+        xargs clang-tidy -p build-tests --quiet
     build_preset fuzz
     scratch=$(mktemp -d)
     trap 'rm -rf "$scratch"' EXIT

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# A person's session with the real program on a real X server: start it on a file, type the
-# output's name, tab to OK, press Enter, close the "Done." box and check the output's bytes;
-# drop a slowly fed FIFO on the input field and convert it, while the window answers the
-# window manager's ping and a progress window shows; cancel a conversion that waits for a
-# writer with Esc; then closing the window during a conversion ends the program with status 0. Every step waits on what can be
-# seen, never on a fixed delay.
+# A person's session with the real program on a real X server: start it on a file whose name
+# is not UTF-8, type the output's name, tab to OK, press Enter, close the "Done." box and check
+# the output's bytes; drop a slowly fed FIFO on the input field and convert it, while the
+# window answers the window manager's ping and a progress window shows; cancel with Esc a
+# conversion that waits for a writer, and one whose output FIFO has no reader, then convert
+# again; a reader that leaves the output FIFO is a failure shown, and the window goes on;
+# closing the window during a conversion ends the program with status 0, and a termination
+# signal during one ends it by that signal. Nothing is left behind. Every step waits on what
+# can be seen, never on a fixed delay.
 set -euo pipefail
 kestrand=$(realpath "$1")
 x_client=$(dirname "$0")/x_client.py
@@ -44,9 +47,11 @@ xvfb=$!
 wait_for file_has_content "$work/display"
 export DISPLAY=":$(cat "$work/display")"
 
-printf 'Tab\there\r\nbell\a\r' >"$work/in.txt"
-mkfifo "$work/slow.fifo" "$work/waiting.fifo"
-(cd "$work" && exec "$kestrand" in.txt) &
+input=$'in\xff.txt' # a name that is not UTF-8, taken as the bytes it is
+printf 'Tab\there\r\nbell\a\r' >"$work/$input"
+head -c 4M /dev/zero >"$work/big.bin" # more than any output pipe holds
+mkfifo "$work/slow.fifo" "$work/waiting.fifo" "$work/out.fifo"
+(cd "$work" && exec "$kestrand" "$input") &
 program=$!
 wait_for has_focus Kestrand # the window has the keyboard
 window=$(xdotool search --onlyvisible --name '^Kestrand$')
@@ -71,6 +76,9 @@ expect_output() {
     [ "$actual" = "$expected" ] || { echo "FAIL: $1 is"; echo "$actual"; exit 1; }
 }
 drop_on_input_field() { /usr/bin/python3 "$x_client" drop "$window" 296 28 "$1"; }
+# The failure display, captioned with the program's name like the window (the search ignores
+# case), is any other window of that name.
+failure_shown() { xdotool search --name '^kestrand$' | grep -vx "$window"; }
 
 # The file named on the command line is the input.
 convert_into out.txt
@@ -96,9 +104,34 @@ wait_for not window_named Converting
 wait_for has_focus Kestrand
 no_leftovers() {
     local leftovers
-    leftovers=$(cd "$work" && ls -A | grep -vxE 'display|in.txt|out.txt|slow.txt|slow.fifo|waiting.fifo' || true)
-    [ -z "$leftovers" ] || { echo "FAIL: a cancelled conversion left: $leftovers"; exit 1; }
+    leftovers=$(cd "$work" && ls -A |
+        grep -vxE $'display|in\xff.txt|big.bin|(out|slow|again).txt|(slow|waiting|out).fifo' || true)
+    [ -z "$leftovers" ] || { echo "FAIL: a stopped conversion left: $leftovers"; exit 1; }
 }
+no_leftovers
+
+# Esc cancels a conversion whose output FIFO has no reader; the next one runs as ever.
+drop_on_input_field "$work/$input"
+convert_into out.fifo
+wait_for window_named Converting
+wait_for has_focus Converting
+xdotool key Escape
+wait_for not window_named Converting
+wait_for has_focus Kestrand
+convert_into again.txt
+close_notice
+expect_output again.txt 'Tab<#9#>here\r\nbell<#7#><#13#>\r\n'
+no_leftovers
+
+# A reader that leaves the output FIFO after a few bytes is a failure shown; the window goes
+# on.
+drop_on_input_field "$work/big.bin"
+head -c 100 "$work/out.fifo" >/dev/null &
+convert_into out.fifo
+wait_for failure_shown
+xdotool key Return
+wait_for not failure_shown
+wait_for has_focus Kestrand
 no_leftovers
 
 # Closing the window while a conversion waits for a writer cancels it and ends the program.
@@ -111,6 +144,22 @@ wait "$program" || status=$?
 program=
 [ "$status" -eq 0 ] || { echo "FAIL: the program ended with status $status"; exit 1; }
 no_leftovers
-echo "PASS: converted the named file, a dropped slow FIFO with pings answered and progress shown,"
-echo "      cancelled a waiting one with Esc, and closing the window during a conversion ended"
-echo "      the program with status 0"
+
+# A termination signal during a conversion stops it and ends the program by that signal.
+(cd "$work" && exec "$kestrand" waiting.fifo) &
+program=$!
+wait_for has_focus Kestrand
+window=$(xdotool search --onlyvisible --name '^Kestrand$')
+convert_into signalled.txt
+wait_for window_named Converting
+kill -USR1 "$program"
+wait_for process_ended "$program"
+status=0
+wait "$program" || status=$?
+program=
+[ "$status" -eq $((128 + 10)) ] || { echo "FAIL: SIGUSR1 ended the program with $status"; exit 1; }
+no_leftovers
+echo "PASS: converted a named file whose name is not UTF-8 and a dropped slow FIFO with pings"
+echo "      answered and progress shown; cancelled with Esc a conversion waiting for a writer"
+echo "      and one waiting for a reader; showed a reader that left as a failure; closing the"
+echo "      window during a conversion ended the program with status 0, SIGUSR1 by SIGUSR1"

@@ -8,8 +8,10 @@
                                      the window has taken it
 Both give up after five seconds.
 """
+import os
 import sys
 import time
+import urllib.parse
 
 from Xlib import X, display, protocol
 
@@ -55,7 +57,8 @@ def drop(dpy, window, x, y, path):
     atom = dpy.intern_atom
     root = dpy.screen().root
     uri_list = atom("text/uri-list")
-    uri = ("file://" + path + "\r\n").encode()
+    # The name's own bytes, escaped as a file manager does: a name need not be UTF-8.
+    uri = b"file://" + urllib.parse.quote(os.fsencode(path)).encode() + b"\r\n"
     source = root.create_window(0, 0, 1, 1, 0, X.CopyFromParent, X.InputOnly)
     source.set_selection_owner(atom("XdndSelection"), X.CurrentTime)
 
