@@ -82,13 +82,14 @@ void TMainForm::SetInputFile(const QString& name) {
 
 void TMainForm::EndOnSignalsFrom(TFileDescriptor handedOver) {
     handedOverSignals_ = std::move(handedOver);
-    auto* notifier = new QSocketNotifier(handedOverSignals_.Get(), QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, [this, notifier] {
+    signalNotifier_ =
+        std::make_unique<QSocketNotifier>(handedOverSignals_.Get(), QSocketNotifier::Read);
+    connect(signalNotifier_.get(), &QSocketNotifier::activated, this, [this] {
         unsigned char signal = 0;
         if (ReadSome(handedOverSignals_.Get(), reinterpret_cast<char*>(&signal), 1) != 1) {
             return;
         }
-        notifier->setEnabled(false); // the taker hands over one signal only
+        signalNotifier_->setEnabled(false); // the taker hands over one signal only
         if (!task_) {
             EndByTakenSignal(signal);
         }

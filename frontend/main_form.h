@@ -12,6 +12,7 @@
 #include <memory>
 
 class QLineEdit;
+class QSocketNotifier;
 
 namespace Ui {
 class TMainForm;
@@ -70,6 +71,7 @@ private:
     TSaveChooser SaveOutputDlg;
     std::unique_ptr<Ui::TMainForm> ui_;
     TFileDescriptor handedOverSignals_;
+    std::unique_ptr<QSocketNotifier> signalNotifier_; // goes before the descriptor it watches
     // The running conversion, if any; its progress window goes first, as it shows the task's
     // monitor.
     std::unique_ptr<TConversionTask> task_;
