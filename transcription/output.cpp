@@ -75,7 +75,7 @@ std::unique_ptr<TOutput> OpenOutput(const std::string& name, TTemporaryKind temp
         if (!stream) {
             RaiseCannotCreate(name, errno);
         }
-        return std::make_unique<TDirectOutput>(std::move(stream));
+        return std::make_unique<TDirectOutput>(std::move(stream), nullptr);
     }
     if (!location.Existing) {
         if (KeepsItsNames(folder)) {
@@ -113,17 +113,17 @@ std::unique_ptr<TOutput> OpenOutput(const std::string& name, TTemporaryKind temp
         RaiseCannotCreate(name, EAGAIN);
     }
     if (!S_ISREG(status.st_mode)) {
-        return std::make_unique<TDirectOutput>(std::move(file));
+        return std::make_unique<TDirectOutput>(std::move(file), nullptr);
     }
     return OpenExistingFile(name, location, std::move(file), status, temporaryKind);
 }
 
-std::unique_ptr<TOutput> OpenStandardOutput() {
+std::unique_ptr<TOutput> OpenStandardOutput(TConversionMonitor* monitor) {
     TFileDescriptor stream = DuplicateStandardOutput();
     if (!stream) {
         RaiseStreamWriteError(errno);
     }
-    return std::make_unique<TDirectOutput>(std::move(stream));
+    return std::make_unique<TDirectOutput>(std::move(stream), monitor);
 }
 
 } // namespace kestrand

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "transcription/byte_sink.h"
+#include "transcription/conversion_monitor.h"
 #include "transcription/file_descriptor.h"
 #include "transcription/temporary_file.h"
 
@@ -42,7 +43,9 @@ public:
 std::unique_ptr<TOutput> OpenOutput(const std::string& name,
                                     TTemporaryKind temporaryKind = TTemporaryKind::Anonymous);
 
-// The process's standard output, written directly.
-std::unique_ptr<TOutput> OpenStandardOutput();
+// The process's standard output, written directly. It is shared with whoever started us, so
+// its blocking mode is left as they set it: non-blocking, a write waits for room all the
+// same, which a cancel reaches.
+std::unique_ptr<TOutput> OpenStandardOutput(TConversionMonitor* monitor = nullptr);
 
 } // namespace kestrand
