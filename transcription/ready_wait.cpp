@@ -48,4 +48,9 @@ int WaitUntilReady(int fd, short events, TConversionMonitor* monitor, TWaitingFo
     return 0;
 }
 
+void PauseUnlessCancelled(const TConversionMonitor& monitor, std::chrono::milliseconds pause) {
+    PollWithMonitor(-1, 0, &monitor, static_cast<int>(pause.count()));
+    monitor.CheckCancelled();
+}
+
 } // namespace kestrand

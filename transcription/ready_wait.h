@@ -2,6 +2,8 @@
 
 #include "transcription/conversion_monitor.h"
 
+#include <chrono>
+
 namespace kestrand {
 
 // Shows on the monitor, if any, what the conversion waits for while this lives, and that it
@@ -23,5 +25,9 @@ private:
 // raises TConversionCancelled once the monitor was cancelled. Without a monitor, it waits for
 // the descriptor alone.
 int WaitUntilReady(int fd, short events, TConversionMonitor* monitor, TWaitingFor what);
+
+// Waits `pause`, or less when the monitor is cancelled, and raises TConversionCancelled once it
+// was: for what poll cannot wait for, such as a reader that opens a FIFO.
+void PauseUnlessCancelled(const TConversionMonitor& monitor, std::chrono::milliseconds pause);
 
 } // namespace kestrand
