@@ -1,11 +1,19 @@
 #include "fixtures.h"
+#include "reference_transcription.h"
 #include "run_process.h"
 #include "scratch_folder.h"
+#include "transcription/file_descriptor.h"
 
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -267,6 +275,55 @@ TEST(CliHelpTest, ShowsUsageAndTheExitCodes) {
                                        "                    [--color[=WHEN]] [INPUT [OUTPUT]]\n"));
     EXPECT_NE(result.Out.find("Exit status"), std::string::npos);
     EXPECT_EQ(result.Err, "");
+}
+
+// Whether a pipe has no room left (a write to it would wait), asked through a write end of
+// our own.
+bool PipeIsFull(int readEnd) {
+    const std::string name = "/proc/self/fd/" + std::to_string(readEnd);
+    const TFileDescriptor probe(::open(name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    pollfd room{probe.Get(), POLLOUT, 0};
+    return probe && ::poll(&room, 1, 0) == 0;
+}
+
+// Whoever starts the program may have made the pipe it writes to non-blocking: O_NONBLOCK
+// belongs to the pipe end, which the program shares and must leave as it is. A full pipe
+// then waits for room, as a blocking one would, instead of failing with EAGAIN.
+TEST(CliNonBlockingOutputTest, WaitsForRoomInAFullPipe) {
+    TScratchFolder scratch;
+    const std::string contents(std::size_t{1} << 20, '\t'); // output five times the largest pipe
+    WriteFile("in.txt", contents);
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    const TFileDescriptor readEnd(ends[0]);
+    TFileDescriptor writeEnd(ends[1]);
+    ASSERT_EQ(::fcntl(writeEnd.Get(), F_SETFL, O_NONBLOCK), 0);
+    const TFileDescriptor errors(::memfd_create("stderr", MFD_CLOEXEC));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(writeEnd.Get(), STDOUT_FILENO);
+        ::dup2(errors.Get(), STDERR_FILENO);
+        ::execl(kCli.c_str(), kCli.c_str(), "in.txt", nullptr);
+        ::_exit(127);
+    }
+    writeEnd = TFileDescriptor();
+    // Nothing is read before the program has filled the pipe (or ended without doing so).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int status = 0;
+    pid_t ended = 0;
+    while (!PipeIsFull(readEnd.Get()) && (ended = ::waitpid(child, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const std::string output = ReadToEnd(readEnd.Get());
+    if (ended == 0) {
+        ::waitpid(child, &status, 0);
+    }
+
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(ReadToEnd(errors.Get()), "");
+    const std::string expected = ReferenceTranscription(contents, "<#", "#>");
+    EXPECT_TRUE(output == expected) << output.size() << " bytes instead of " << expected.size();
 }
 
 struct TUnprivilegedCase {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "transcription/conversion_monitor.h"
 #include "transcription/conversion_request.h"
 
+#include <future>
 #include <string>
 #include <sys/types.h>
 
@@ -18,5 +20,13 @@ constexpr uid_t kDaemon = 1;
 // The failure a conversion raises, as "TEXT: REASON" (TEXT alone when it gives no reason), or
 // "" when it raises none.
 std::string FailureOf(const TConversionRequest& request);
+
+// Runs a conversion with `monitor` on another thread. How it ended: "cancelled", its notice's
+// text, or its failure as FailureOf gives it.
+std::future<std::string> ConvertInBackground(const TConversionRequest& request,
+                                             TConversionMonitor& monitor);
+
+// Whether the monitor comes to show that the conversion waits for `what` within 10 seconds.
+bool ComesToWaitFor(const TConversionMonitor& monitor, TWaitingFor what);
 
 } // namespace kestrand::testing

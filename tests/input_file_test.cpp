@@ -2,7 +2,6 @@
 #include "reference_transcription.h"
 #include "scratch_folder.h"
 #include "transcription/conversion_request.h"
-#include "transcription/file_error.h"
 #include "transcription/input_file.h"
 
 #include <algorithm>
@@ -142,20 +141,6 @@ TEST_P(ManyChunksTest, ConvertsLikeTheReference) {
 INSTANTIATE_TEST_SUITE_P(Sizes, ManyChunksTest, ::testing::ValuesIn(kManyChunksCases),
                          [](const auto& row) { return std::string(row.param.Name); });
 
-// How a conversion run on another thread ended: "cancelled", "Done." or a failure's text.
-std::future<std::string> ConvertInBackground(const std::string& input,
-                                             TConversionMonitor& monitor) {
-    return std::async(std::launch::async, [input, &monitor]() -> std::string {
-        try {
-            return RunConversion({input, "out.txt", "<#", "#>"}, &monitor).Text;
-        } catch (const TConversionCancelled&) {
-            return "cancelled";
-        } catch (const TFileError& failure) {
-            return failure.what();
-        }
-    });
-}
-
 class CancelTest : public ::testing::TestWithParam<bool> {};
 
 // The input waits in both cases: for a writer that never comes, or for more from one that
@@ -172,7 +157,7 @@ TEST_P(CancelTest, ReachesAnInputThatWaitsAndLeavesTheEarlierOutput) {
         ASSERT_EQ(::write(writer.Get(), "some\tbytes\n", 11), 11);
     }
     TConversionMonitor monitor;
-    auto run = ConvertInBackground("fifo", monitor);
+    auto run = ConvertInBackground({"fifo", "out.txt", "<#", "#>"}, monitor);
     if (writerPresent) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (monitor.BytesRead() < 11 && std::chrono::steady_clock::now() < deadline) {
@@ -181,11 +166,13 @@ TEST_P(CancelTest, ReachesAnInputThatWaitsAndLeavesTheEarlierOutput) {
         ASSERT_EQ(monitor.BytesRead(), 11u) << "the written bytes were never read";
     }
     EXPECT_EQ(run.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    EXPECT_TRUE(ComesToWaitFor(monitor, TWaitingFor::InputWriter)) << "never shown waiting";
 
     monitor.Cancel();
 
     ASSERT_EQ(run.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_EQ(run.get(), "cancelled");
+    EXPECT_EQ(monitor.WaitingFor(), TWaitingFor::Nothing);
     EXPECT_EQ(ReadFile("out.txt"), kEarlierOutput);
     EXPECT_EQ(ListFolder("."), (std::vector<std::string>{"fifo", "out.txt"}));
 }
@@ -198,12 +185,13 @@ TEST(ProgressTest, CountsTheBytesReadAndKnowsARegularFilesSize) {
     TScratchFolder scratch;
     WriteFile("in.txt", std::string(3 << 20, 'x'));
     TConversionMonitor monitor;
-    EXPECT_EQ(ConvertInBackground("in.txt", monitor).get(), "Done.");
+    EXPECT_EQ(ConvertInBackground({"in.txt", "out.txt", "<#", "#>"}, monitor).get(), "Done.");
     EXPECT_EQ(monitor.BytesRead(), 3u << 20);
     EXPECT_EQ(monitor.Total(), std::optional<std::uint64_t>(3 << 20));
 
     TConversionMonitor pipeMonitor;
-    EXPECT_EQ(ConvertInBackground("/proc/version", pipeMonitor).get(), "Done.");
+    EXPECT_EQ(ConvertInBackground({"/proc/version", "out.txt", "<#", "#>"}, pipeMonitor).get(),
+              "Done.");
     EXPECT_EQ(pipeMonitor.BytesRead(), ReadFile("/proc/version").size());
     EXPECT_EQ(pipeMonitor.Total(), std::nullopt) << "a size of 0 says nothing";
 }

@@ -9,20 +9,15 @@
 
 namespace kestrand::testing {
 
-namespace {
-
-std::string ReadAll(int fd) {
+std::string ReadToEnd(int fd) {
     std::string bytes;
     char buffer[4096];
-    ::lseek(fd, 0, SEEK_SET);
+    ::lseek(fd, 0, SEEK_SET); // a memory file from its start; a pipe cannot seek, and need not
     for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) {
         bytes.append(buffer, got);
     }
-    ::close(fd);
     return bytes;
 }
-
-} // namespace
 
 TProcessResult RunProcess(const std::vector<std::string>& arguments, std::string_view input) {
     // Output goes to memory files rather than pipes, so nothing can block on a full pipe.
@@ -59,7 +54,11 @@ TProcessResult RunProcess(const std::vector<std::string>& arguments, std::string
     std::signal(SIGPIPE, previous);
     int status = 0;
     ::waitpid(child, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(out), ReadAll(err)};
+    TProcessResult result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadToEnd(out),
+                          ReadToEnd(err)};
+    ::close(out);
+    ::close(err);
+    return result;
 }
 
 } // namespace kestrand::testing

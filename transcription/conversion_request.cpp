@@ -81,7 +81,9 @@ TNotice RunConversion(const TConversionRequest& request, TConversionMonitor* mon
     TInputFile input = sides.Input == TSide::Standard ? TInputFile::StandardInput(monitor)
                                                       : TInputFile(request.InputName, monitor);
     const std::unique_ptr<TOutput> output =
-        sides.Output == TSide::Standard ? OpenStandardOutput() : OpenOutput(request.OutputName);
+        sides.Output == TSide::Standard
+            ? OpenStandardOutput(monitor)
+            : OpenOutput(request.OutputName, TTemporaryKind::Anonymous, monitor);
     return Convert(input, *output, request, monitor, makeFilter);
 }
 

@@ -1,9 +1,11 @@
 #include "transcription/direct_output.h"
 
 #include "transcription/file_error.h"
+#include "transcription/ready_wait.h"
 
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <utility>
 
@@ -39,7 +41,8 @@ std::size_t EnlargeIfPipe(int fd, const struct stat& status) {
 
 } // namespace
 
-TDirectOutput::TDirectOutput(TFileDescriptor fd) : fd_(std::move(fd)) {
+TDirectOutput::TDirectOutput(TFileDescriptor fd, TConversionMonitor* monitor)
+    : fd_(std::move(fd)), monitor_(monitor) {
     if (struct stat status; ::fstat(fd_.Get(), &status) == 0) {
         identity_ = TFileIdentity{status.st_dev, status.st_ino};
         pipeCapacity_ = EnlargeIfPipe(fd_.Get(), status);
@@ -47,8 +50,19 @@ TDirectOutput::TDirectOutput(TFileDescriptor fd) : fd_(std::move(fd)) {
 }
 
 void TDirectOutput::Write(std::string_view bytes) {
-    if (!WriteAll(fd_.Get(), bytes.data(), bytes.size())) {
-        RaiseStreamWriteError(errno);
+    while (!bytes.empty()) {
+        const ssize_t written = WriteSome(fd_.Get(), bytes.data(), bytes.size());
+        if (written > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+            continue;
+        }
+        if (errno != EAGAIN) {
+            RaiseStreamWriteError(errno);
+        }
+        if (const int failure =
+                WaitUntilReady(fd_.Get(), POLLOUT, monitor_, TWaitingFor::OutputReader)) {
+            RaiseStreamWriteError(failure);
+        }
     }
 }
 

@@ -39,14 +39,19 @@ ssize_t ReadSome(int fd, char* buffer, std::size_t size) {
     return RetryInterrupted([&] { return ::read(fd, buffer, size); });
 }
 
+ssize_t WriteSome(int fd, const char* bytes, std::size_t size) {
+    const ssize_t written = RetryInterrupted([&] { return ::write(fd, bytes, size); });
+    if (written == 0 && size > 0) {
+        errno = EIO;
+        return -1;
+    }
+    return written;
+}
+
 bool WriteAll(int fd, const char* bytes, std::size_t size) {
     while (size > 0) {
-        const ssize_t written = RetryInterrupted([&] { return ::write(fd, bytes, size); });
+        const ssize_t written = WriteSome(fd, bytes, size);
         if (written < 0) {
-            return false;
-        }
-        if (written == 0) {
-            errno = EIO; // a device that takes nothing would otherwise be asked forever
             return false;
         }
         bytes += written;

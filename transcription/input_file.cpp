@@ -2,6 +2,7 @@
 
 #include "transcription/file_error.h"
 #include "transcription/read_ahead.h"
+#include "transcription/ready_wait.h"
 #include "transcription/standard_streams.h"
 
 #include <cerrno>
@@ -104,15 +105,9 @@ std::size_t TInputFile::ReadInto(char* buffer, std::size_t size) {
 // opened before its writer must be asked this way: a plain read would report its end.
 std::size_t TInputFile::ReadWhenReady(char* buffer, std::size_t size) {
     for (;;) {
-        pollfd ready[2] = {{fd_.Get(), POLLIN, 0}, {-1, POLLIN, 0}};
-        if (monitor_ != nullptr) {
-            ready[1].fd = monitor_->WakeFd();
-        }
-        if (RetryInterrupted([&] { return ::poll(ready, 2, -1); }) < 0) {
-            RaiseInputError(errno);
-        }
-        if (monitor_ != nullptr) {
-            monitor_->CheckCancelled();
+        if (const int failure =
+                WaitUntilReady(fd_.Get(), POLLIN, monitor_, TWaitingFor::InputWriter)) {
+            RaiseInputError(failure);
         }
         const ssize_t got = ReadSome(fd_.Get(), buffer, size);
         if (got >= 0) {

@@ -4,10 +4,12 @@
 #include "transcription/file_error.h"
 #include "transcription/in_place_output.h"
 #include "transcription/output_location.h"
+#include "transcription/ready_wait.h"
 #include "transcription/replaced_output.h"
 #include "transcription/standard_streams.h"
 
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,6 +40,31 @@ TFileIdentity IdentityOf(const struct stat& status) {
     return {status.st_dev, status.st_ino};
 }
 
+// Opens for writing what `type` (an st_mode) says is there. Without a monitor, or for a
+// regular file, it is a plain open: a FIFO's waits for a reader as the shell's does, until a
+// signal ends the program, and a regular file with a lease on it would refuse a non-blocking
+// one. Anything else is opened non-blocking, which its writes then keep, so that a cancel
+// reaches every wait; a FIFO without a reader (ENXIO) is tried again every little while
+// until one comes, since poll cannot wait for a reader.
+TFileDescriptor OpenForWriting(int folder, const char* leaf, int flags, mode_t type,
+                               TConversionMonitor* monitor) {
+    if (monitor == nullptr || S_ISREG(type)) {
+        return OpenAt(folder, leaf, flags);
+    }
+    TFileDescriptor stream = OpenAt(folder, leaf, flags | O_NONBLOCK);
+    if (stream || errno != ENXIO || !S_ISFIFO(type)) {
+        return stream;
+    }
+    // Often enough that a reader or a cancel is noticed at once, seldom enough to cost nothing.
+    constexpr std::chrono::milliseconds kReaderPause{20};
+    const TWaitShown shown(monitor, TWaitingFor::OutputReader);
+    do {
+        PauseUnlessCancelled(*monitor, kReaderPause);
+        stream = OpenAt(folder, leaf, flags | O_NONBLOCK);
+    } while (!stream && errno == ENXIO);
+    return stream;
+}
+
 // An existing regular file, replaced where its replacement can look the same, else written
 // in place.
 std::unique_ptr<TOutput> OpenExistingFile(const std::string& name, TOutputLocation& location,
@@ -64,18 +91,23 @@ std::unique_ptr<TOutput> OpenExistingFile(const std::string& name, TOutputLocati
 
 } // namespace
 
-std::unique_ptr<TOutput> OpenOutput(const std::string& name, TTemporaryKind temporaryKind) {
+std::unique_ptr<TOutput> OpenOutput(const std::string& name, TTemporaryKind temporaryKind,
+                                    TConversionMonitor* monitor) {
     TOutputLocation location = LocateOutput(name);
     const int folder = location.Folder.Get();
+    const char* leaf = location.Leaf.c_str();
     if (location.ByKernel) {
         // What /dev/stdout or /dev/fd/N leads to is a stream the caller opened, so it is
         // added to as that stream would be: after what `>` left (nothing) or what `>>` kept.
+        // Its type is what the link leads to; one that cannot be told is no regular file.
+        struct stat target {};
+        ::fstatat(folder, leaf, &target, 0);
         TFileDescriptor stream =
-            OpenAt(folder, location.Leaf.c_str(), O_WRONLY | O_NOCTTY | O_APPEND);
+            OpenForWriting(folder, leaf, O_WRONLY | O_NOCTTY | O_APPEND, target.st_mode, monitor);
         if (!stream) {
             RaiseCannotCreate(name, errno);
         }
-        return std::make_unique<TDirectOutput>(std::move(stream));
+        return std::make_unique<TDirectOutput>(std::move(stream), monitor);
     }
     if (!location.Existing) {
         if (KeepsItsNames(folder)) {
@@ -91,10 +123,9 @@ std::unique_ptr<TOutput> OpenOutput(const std::string& name, TTemporaryKind temp
                                                  std::move(look), std::nullopt);
     }
     // Opening for writing asks the permission that writing in place needs, so a file its
-    // owner made read-only is refused however it would be written. A FIFO's open waits for
-    // a reader, as the shell's does.
-    const char* leaf = location.Leaf.c_str();
-    TFileDescriptor file = OpenAt(folder, leaf, O_WRONLY | O_NOCTTY | O_NOFOLLOW);
+    // owner made read-only is refused however it would be written.
+    TFileDescriptor file = OpenForWriting(folder, leaf, O_WRONLY | O_NOCTTY | O_NOFOLLOW,
+                                          location.Existing->st_mode, monitor);
     // A running program cannot be written to, but it can be replaced: it is opened for
     // taking its look over, and the permission to write it is asked on its own.
     if (!file && errno == ETXTBSY) {
@@ -113,17 +144,17 @@ std::unique_ptr<TOutput> OpenOutput(const std::string& name, TTemporaryKind temp
         RaiseCannotCreate(name, EAGAIN);
     }
     if (!S_ISREG(status.st_mode)) {
-        return std::make_unique<TDirectOutput>(std::move(file));
+        return std::make_unique<TDirectOutput>(std::move(file), monitor);
     }
     return OpenExistingFile(name, location, std::move(file), status, temporaryKind);
 }
 
-std::unique_ptr<TOutput> OpenStandardOutput() {
+std::unique_ptr<TOutput> OpenStandardOutput(TConversionMonitor* monitor) {
     TFileDescriptor stream = DuplicateStandardOutput();
     if (!stream) {
         RaiseStreamWriteError(errno);
     }
-    return std::make_unique<TDirectOutput>(std::move(stream));
+    return std::make_unique<TDirectOutput>(std::move(stream), monitor);
 }
 
 } // namespace kestrand

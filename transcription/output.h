@@ -1,6 +1,7 @@
 #pragma once
 
 #include "transcription/byte_sink.h"
+#include "transcription/conversion_monitor.h"
 #include "transcription/file_descriptor.h"
 #include "transcription/temporary_file.h"
 
@@ -38,11 +39,17 @@ public:
 // - Outputs that are not regular files (devices, FIFOs) are written directly; what
 //   /dev/stdout or /dev/fd/N leads to is added to, as the caller's stream would be.
 //
-// New files get named temporaries of `temporaryKind`.
+// New files get named temporaries of `temporaryKind`. A FIFO's open waits for a reader, as
+// the shell's does, and a write to a full pipe waits for room, for as long as it takes; with
+// a monitor, a cancel ends either wait (TConversionCancelled), and the monitor shows
+// TWaitingFor::OutputReader meanwhile.
 std::unique_ptr<TOutput> OpenOutput(const std::string& name,
-                                    TTemporaryKind temporaryKind = TTemporaryKind::Anonymous);
+                                    TTemporaryKind temporaryKind = TTemporaryKind::Anonymous,
+                                    TConversionMonitor* monitor = nullptr);
 
-// The process's standard output, written directly.
-std::unique_ptr<TOutput> OpenStandardOutput();
+// The process's standard output, written directly. It is shared with whoever started us, so
+// its blocking mode is left as they set it: non-blocking, a write waits for room all the
+// same, which a cancel reaches.
+std::unique_ptr<TOutput> OpenStandardOutput(TConversionMonitor* monitor = nullptr);
 
 } // namespace kestrand

@@ -13,9 +13,10 @@ namespace kestrand {
 enum class TWaitingFor { Nothing, InputWriter, OutputReader };
 
 // Lets another thread follow a running conversion and stop it. The conversion counts the
-// bytes it reads and checks for a cancel before every read; a read that waits for its input
-// (a FIFO with no writer yet, a slow pipe) waits on the monitor's wake-up descriptor too, so
-// a cancel reaches it at once.
+// bytes it reads and checks for a cancel before every read. Whatever it waits for (a FIFO
+// with no writer or no reader yet, a slow pipe on either side) it waits for together with the
+// monitor's wake-up descriptor, or a FIFO's open a few milliseconds at a time, so a cancel
+// reaches it at once.
 class TConversionMonitor {
 public:
     TConversionMonitor();

@@ -53,6 +53,11 @@ TFileDescriptor OpenAt(int folder, const char* name, int flags, mode_t mode = 0)
 // read(2), retried when a signal interrupts it: the bytes read, 0 at the end, -1 with errno.
 ssize_t ReadSome(int fd, char* buffer, std::size_t size);
 
+// write(2), retried when a signal interrupts it: the bytes written (some, unless `size` is 0),
+// or -1 with errno. A write that takes nothing fails with EIO: a device that takes nothing
+// would otherwise be asked forever.
+ssize_t WriteSome(int fd, const char* bytes, std::size_t size);
+
 // Writes all of `bytes`, across short writes and interruptions; false with errno on failure.
 bool WriteAll(int fd, const char* bytes, std::size_t size);
 
