@@ -19,6 +19,7 @@
 #include <QMimeData>
 #include <QSocketNotifier>
 #include <exception>
+#include <utility>
 
 namespace kestrand {
 
@@ -198,7 +199,10 @@ void TMainForm::OKButtonClick() {
 
 void TMainForm::ConversionFinished(const TConversionOutcome& outcome) {
     progressDelay_.stop();
-    progress_.reset();
+    if (std::exchange(progress_, nullptr)) {
+        // Without a window manager the keyboard would stay with the progress window gone.
+        activateWindow();
+    }
     task_.reset();
     SetBusy(false);
     if (endingSignal_ != 0) {

@@ -78,7 +78,8 @@ expect_output() {
 drop_on_input_field() { /usr/bin/python3 "$x_client" drop "$window" 296 28 "$1"; }
 # The failure display, captioned with the program's name like the window (the search ignores
 # case), is any other window of that name.
-failure_shown() { xdotool search --name '^kestrand$' | grep -vx "$window"; }
+failure_shown() { xdotool search --onlyvisible --name '^kestrand$' | grep -vx "$window"; }
+failure_has_focus() { failure_shown | grep -qx "$(xdotool getwindowfocus -f)"; }
 
 # The file named on the command line is the input.
 convert_into out.txt
@@ -128,13 +129,14 @@ no_leftovers
 drop_on_input_field "$work/big.bin"
 head -c 100 "$work/out.fifo" >/dev/null &
 convert_into out.fifo
-wait_for failure_shown
+wait_for failure_has_focus
 xdotool key Return
 wait_for not failure_shown
 wait_for has_focus Kestrand
 no_leftovers
 
 # Closing the window while a conversion waits for a writer cancels it and ends the program.
+drop_on_input_field "$work/waiting.fifo"
 convert_into closed.txt
 wait_for window_named Converting
 /usr/bin/python3 "$x_client" close "$window"

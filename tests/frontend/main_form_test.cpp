@@ -94,6 +94,10 @@ private:
     }
 
 private slots:
+    // As the program does: a reader that leaves is a failure to show. Here, after QtTest has
+    // put its own crash handler on SIGPIPE.
+    void initTestCase() { std::signal(SIGPIPE, SIG_IGN); }
+
     void init() {
         scratch_ = std::make_unique<TScratchFolder>();
         WriteFile("in.txt", "a\tb\r\n");
@@ -723,8 +727,6 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    // As the program does: a reader that leaves is a failure to show.
-    std::signal(SIGPIPE, SIG_IGN);
     kestrand::testing::TScriptedRunner runner;
     kestrand::TApplication application(argc, argv, runner);
     application.setQuitOnLastWindowClosed(false);
