@@ -10,6 +10,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <string_view>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -259,6 +260,13 @@ const std::vector<TCliCase> kColourCases = {
 class CliShellTest : public ::testing::TestWithParam<TCliCase> {};
 
 TEST_P(CliShellTest, ExitsWithItsCodeAndSaysExactlyWhatItShould) {
+#ifdef KESTRAND_SANITIZED
+    // UBSan checks a dynamic type through a pipe of its own, which an exhausted descriptor
+    // table denies it: it then reports an object that is there as missing.
+    if (std::string_view(GetParam().Name) == "UnknownUmaskGivesTheOwnerAlone") {
+        GTEST_SKIP() << "needs descriptors the sanitizers' runtime takes";
+    }
+#endif
     ExpectOutcome({"bash", "-c", GetParam().Arguments.at(0), kCli}, GetParam().Input, GetParam());
 }
 

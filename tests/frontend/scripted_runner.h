@@ -50,7 +50,6 @@ public:
         return answer(dialog);
     }
 
-
     bool AllAnswered() const { return answers_.empty(); }
 
 private:
