@@ -9,11 +9,13 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <poll.h>
 #include <string_view>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -475,6 +477,26 @@ const std::vector<TUnprivilegedCase> kUnprivilegedCases = {
      kEarlierOutput,
      kNobody,
      02664,
+     {"in.txt", "out.txt"}},
+    // Writing removes a file's capabilities, which only a privileged user may give back.
+    {"FileCapabilitiesTheUserCannotGiveBackAreRefusedNotDropped",
+     [] {
+         WriteFile("in.txt", "a\tb\n");
+         WriteFile("out.txt", kEarlierOutput);
+         Give(".", kNobody, kNobody, 0755);
+         Give("out.txt", kNobody, kNobody, 0755);
+         const vfs_cap_data capability{VFS_CAP_REVISION_2 | VFS_CAP_FLAGS_EFFECTIVE,
+                                       {{1u << CAP_NET_RAW, 0}, {0, 0}}};
+         ASSERT_EQ(::setxattr("out.txt", "security.capability", &capability, sizeof capability, 0),
+                   0);
+     },
+     {"/dev/zero", "out.txt"},
+     2,
+     "kestrand-cli: Cannot create file out.txt: Operation not permitted.\n",
+     "out.txt",
+     kEarlierOutput,
+     kNobody,
+     0755,
      {"in.txt", "out.txt"}},
 };
 

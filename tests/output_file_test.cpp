@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <optional>
 #include <sched.h>
 #include <sys/mount.h>
@@ -307,28 +307,44 @@ TEST_P(DiskFullTest, LeavesTheEarlierOutputAndNoTemporary) {
     EXPECT_EQ(left, (std::vector<std::string>{"linked.txt", "other-name.txt", "out.txt"}));
 }
 
-// In place, where space cannot be reserved ahead, the part past the old end is written
-// first; holes in the old file would need space in the middle of the overwrite, so such a
-// file is refused before it changes.
-TEST_P(DiskFullTest, InPlaceGrowsWhereTheSpaceIsThereAndRefusesHoles) {
+// A file of `size` bytes that is one hole but for its last three.
+void WriteSparse(const std::string& name, off_t size) {
+    const TFileDescriptor fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    ASSERT_TRUE(fd);
+    ASSERT_EQ(::pwrite(fd.Get(), "end", 3, size - 3), 3);
+}
+
+// In place, where space cannot be reserved ahead, the part past the old end is written first
+// and the rest over itself, holes included (FUSE cannot tell them), so that the overwrite
+// needs no new space: a full disk stops it before a byte changes, and what the first writes
+// took away (file capabilities here, set-id bits for others than root) is given back.
+TEST_P(DiskFullTest, InPlaceSecuresItsSpaceBeforeOverwriting) {
     // Longer than the earlier output, and it fits.
     WriteFile("a.txt", std::string(100, '\a'));
+    const std::string converted = ReferenceTranscription(ReadFile("a.txt"), "<#", "#>");
     EXPECT_EQ(RunConversion({"a.txt", "small/linked.txt", "<#", "#>"}), kDone);
-    EXPECT_EQ(ReadFile("small/linked.txt"), ReferenceTranscription(ReadFile("a.txt"), "<#", "#>"));
+    EXPECT_EQ(ReadFile("small/linked.txt"), converted);
 
-    {
-        std::ofstream sparse("small/holes.txt", std::ios::binary);
-        sparse.seekp(8192);
-        sparse << "end";
-    }
+    constexpr off_t kHoles = off_t{4} << 20; // more than the file system holds
+    WriteSparse("small/holes.txt", kHoles);
     fs::create_hard_link("small/holes.txt", "small/holes-too.txt");
+    EXPECT_EQ(RunConversion({"a.txt", "small/holes.txt", "<#", "#>"}), kDone);
+    // Read by the name written: FUSE may show another name's size from before.
+    EXPECT_EQ(ReadFile("small/holes.txt"), converted);
+
+    WriteSparse("small/holes.txt", kHoles);
+    const vfs_cap_data capability{VFS_CAP_REVISION_2 | VFS_CAP_FLAGS_EFFECTIVE,
+                                  {{1u << CAP_NET_RAW, 0}, {0, 0}}};
+    const bool capable = ::setxattr("small/holes.txt", "security.capability", &capability,
+                                    sizeof capability, 0) == 0;
     const std::string holes = ReadFile("small/holes.txt");
-    const std::string failure = FailureOf({"a.txt", "small/holes.txt", "<#", "#>"});
-    if (GetParam() == "tmpfs") {
-        EXPECT_EQ(failure, ""); // it reserves the space, holes included
-    } else {
-        EXPECT_EQ(failure, "Stream write error: Operation not supported");
-        EXPECT_EQ(ReadFile("small/holes.txt"), holes);
+    WriteFile("big.txt", std::string(std::size_t{1} << 20, '\a')); // 5 MiB once converted
+    EXPECT_EQ(FailureOf({"big.txt", "small/holes.txt", "<#", "#>"}),
+              "Stream write error: No space left on device");
+    EXPECT_TRUE(ReadFile("small/holes.txt") == holes); // 4 MiB, not shown
+    if (capable) {
+        EXPECT_EQ(::getxattr("small/holes.txt", "security.capability", nullptr, 0),
+                  ssize_t(sizeof capability));
     }
 }
 

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <linux/fs.h>
 #include <optional>
 #include <sys/file.h>
@@ -279,16 +280,61 @@ TEST(OutputReplacementTest, KeepsTheFlagsAUserSet) {
     TScratchFolder scratch;
     WriteFile("a.txt", kSampleInput);
     WriteFile("out.txt", kEarlierOutput);
+    constexpr int kSet = FS_NODUMP_FL | FS_NOATIME_FL | FS_SECRM_FL | FS_UNRM_FL | FS_NOTAIL_FL;
     const auto before = FlagsOf("out.txt");
-    if (!before || !SetFlags("out.txt", *before | FS_NODUMP_FL | FS_NOATIME_FL)) {
-        GTEST_SKIP() << "no inode flags here";
+    if (!before || !SetFlags("out.txt", *before | kSet) ||
+        (FlagsOf("out.txt").value_or(0) & kSet) != kSet) {
+        GTEST_SKIP() << "no such inode flags here";
     }
 
     EXPECT_EQ(FailureOf("out.txt"), "");
 
     EXPECT_EQ(ReadFile("out.txt"), kSampleConverted);
-    EXPECT_EQ(FlagsOf("out.txt").value_or(0) & (FS_NODUMP_FL | FS_NOATIME_FL),
-              FS_NODUMP_FL | FS_NOATIME_FL);
+    EXPECT_EQ(FlagsOf("out.txt").value_or(0) & kSet, kSet);
+}
+
+// A folder's default ACL is for new files: a file replaced there keeps having none.
+TEST(OutputReplacementTest, AFileWithoutAnAclGetsNoneFromTheFolder) {
+    TScratchFolder scratch;
+    WriteFile("a.txt", kSampleInput);
+    WriteFile("out.txt", kEarlierOutput);
+    ::chmod("out.txt", 0640);
+    const std::string acl = AclGrantingRead(kDaemon);
+    if (::setxattr(".", "system.posix_acl_default", acl.data(), acl.size(), 0) != 0) {
+        GTEST_SKIP() << "no ACLs here";
+    }
+
+    EXPECT_EQ(FailureOf("out.txt"), "");
+
+    struct stat after {};
+    ::stat("out.txt", &after);
+    EXPECT_EQ(ReadFile("out.txt"), kSampleConverted);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_EQ(Attribute("out.txt", "system.posix_acl_access"), "");
+}
+
+// Writing a file removes its capabilities, as it clears set-id bits; written in place (it has
+// a second name) they come back.
+TEST(OutputInPlaceTest, KeepsTheFileCapabilities) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to give a file capabilities";
+    }
+    TScratchFolder scratch;
+    WriteFile("a.txt", kSampleInput);
+    WriteFile("out.txt", kEarlierOutput);
+    fs::create_hard_link("out.txt", "other-name.txt");
+    // CAP_NET_RAW, permitted and effective, in the kernel's version 2 layout.
+    const vfs_cap_data capability{VFS_CAP_REVISION_2 | VFS_CAP_FLAGS_EFFECTIVE,
+                                  {{1u << CAP_NET_RAW, 0}, {0, 0}}};
+    if (::setxattr("out.txt", "security.capability", &capability, sizeof capability, 0) != 0) {
+        GTEST_SKIP() << "no file capabilities here";
+    }
+    const std::string before = Attribute("out.txt", "security.capability");
+
+    EXPECT_EQ(FailureOf("out.txt"), "");
+
+    EXPECT_EQ(ReadFile("other-name.txt"), kSampleConverted);
+    EXPECT_EQ(Attribute("out.txt", "security.capability"), before);
 }
 
 // A running program cannot be written to, but it is replaced like any file.

@@ -22,6 +22,7 @@ namespace {
 
 constexpr char kAccessAcl[] = "system.posix_acl_access";
 constexpr char kDefaultAcl[] = "system.posix_acl_default";
+constexpr char kCapabilities[] = "security.capability";
 constexpr mode_t kOwnerOnly = 0600;
 constexpr mode_t kSetIdBits = S_ISUID | S_ISGID;
 
@@ -130,8 +131,8 @@ std::string AclOfNewFile(std::string acl, mode_t& mode) {
 }
 
 // The inode flags a user may set and a new file can be given before it has contents.
-constexpr int kCarriedFlags =
-    FS_NODUMP_FL | FS_NOATIME_FL | FS_SYNC_FL | FS_NOCOW_FL | FS_COMPR_FL | FS_NOCOMP_FL;
+constexpr int kCarriedFlags = FS_NODUMP_FL | FS_NOATIME_FL | FS_SYNC_FL | FS_NOCOW_FL |
+                              FS_COMPR_FL | FS_NOCOMP_FL | FS_SECRM_FL | FS_UNRM_FL | FS_NOTAIL_FL;
 
 bool CarryFlags(int existing, int replacement) {
     int flags = 0;
@@ -147,7 +148,16 @@ bool CarryFlags(int existing, int replacement) {
         return false;
     }
     replacementFlags |= flags;
-    return ::ioctl(replacement, FS_IOC_SETFLAGS, &replacementFlags) == 0;
+    // A file system may take a flag it does not keep.
+    if (::ioctl(replacement, FS_IOC_SETFLAGS, &replacementFlags) != 0 ||
+        ::ioctl(replacement, FS_IOC_GETFLAGS, &replacementFlags) != 0) {
+        return false;
+    }
+    if ((replacementFlags & flags) != flags) {
+        errno = EOPNOTSUPP;
+        return false;
+    }
+    return true;
 }
 
 bool InGroup(gid_t group) {
@@ -162,6 +172,10 @@ bool InGroup(gid_t group) {
 }
 
 } // namespace
+
+bool MayKeepCapabilities(int fd) {
+    return ::geteuid() == 0 || ::fgetxattr(fd, kCapabilities, nullptr, 0) < 0;
+}
 
 bool MayKeepSetIdBits(const struct stat& status) {
     const mode_t setId = status.st_mode & kSetIdBits;
@@ -231,11 +245,32 @@ std::optional<TFileLook> TFileLook::TakeOver(int existing, const struct stat& st
 }
 
 bool TFileLook::Finish(int replacement) const {
-    if (!accessAcl_.empty() &&
-        ::fsetxattr(replacement, kAccessAcl, accessAcl_.data(), accessAcl_.size(), 0) != 0) {
+    if (accessAcl_.empty()) {
+        // The temporary took the folder's default ACL, which the file it replaces may not
+        // have had: left, it would open the file to whoever that ACL names.
+        if (::fremovexattr(replacement, kAccessAcl) != 0 && errno != ENODATA &&
+            errno != EOPNOTSUPP) {
+            return false;
+        }
+    } else if (::fsetxattr(replacement, kAccessAcl, accessAcl_.data(), accessAcl_.size(), 0) != 0) {
         return false;
     }
     return ::fchmod(replacement, mode_) == 0;
+}
+
+std::string CapabilitiesOf(int fd) {
+    std::vector<char> value;
+    if (!QueryAll(value, [fd](char* buffer, std::size_t size) {
+            return ::fgetxattr(fd, kCapabilities, buffer, size);
+        })) {
+        return {};
+    }
+    return {value.begin(), value.end()};
+}
+
+bool GiveCapabilities(int fd, const std::string& capabilities) {
+    return capabilities.empty() ||
+           ::fsetxattr(fd, kCapabilities, capabilities.data(), capabilities.size(), 0) == 0;
 }
 
 } // namespace kestrand

@@ -8,7 +8,7 @@ namespace kestrand {
 
 // What people see of a file besides its contents: owner, group, permission bits (set-id and
 // sticky bits included), extended attributes, the ACL and the inode flags a user may set
-// (chattr's d, A, S, C, c, m). A replacement carries them over.
+// (chattr's d, A, S, C, c, m, s, u, t). A replacement carries them over.
 class TFileLook {
 public:
     // The look `open(O_CREAT, 0666)` would give a new file in the folder open as `folder`:
@@ -37,5 +37,13 @@ private:
 // writing it, which clears them: always for a privileged caller, else only for the file's
 // owner, and for the set-group-id bit only as a member of the file's group.
 bool MayKeepSetIdBits(const struct stat& status);
+
+// The same for the file capabilities of the file open as `fd`, which writing removes too:
+// only a privileged caller may set them again.
+bool MayKeepCapabilities(int fd);
+// The file's capabilities (its raw security.capability value); empty when it has none.
+std::string CapabilitiesOf(int fd);
+// Gives them back; true when there are none to give. False with errno on failure.
+bool GiveCapabilities(int fd, const std::string& capabilities);
 
 } // namespace kestrand

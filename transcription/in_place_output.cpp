@@ -1,5 +1,6 @@
 #include "transcription/in_place_output.h"
 
+#include "transcription/file_attributes.h"
 #include "transcription/file_error.h"
 #include "transcription/termination_hold.h"
 
@@ -10,12 +11,11 @@
 #include <sys/file.h>
 #include <sys/sendfile.h>
 #include <unistd.h>
+#include <vector>
 
 namespace kestrand {
 
 namespace {
-
-constexpr off_t kBlockUnit = 512; // what st_blocks counts in
 
 // A nameless file in the temporary folder ($TMPDIR, or /tmp when that is unset or unusable),
 // for the new contents of a file written in place.
@@ -56,17 +56,51 @@ bool CopyRange(int spool, int target, off_t from, off_t to) {
     return true;
 }
 
-// Whether the first `size` bytes of the file have blocks of their own, so that overwriting
-// them needs no new space (on a file system that does not copy on write).
-bool AllocatedUpTo(int fd, const struct stat& status, off_t size) {
-    const off_t hole = ::lseek(fd, 0, SEEK_HOLE);
-    return (hole < 0 || hole >= size) && status.st_blocks * kBlockUnit >= status.st_size;
+// Writes the first `size` bytes of the file over themselves, so that every block of them is
+// allocated, holes included, and overwriting them needs no new space after (on a file system
+// that does not copy on write). What the bytes say does not change, whatever fails. Holes
+// cannot be told reliably: FUSE file systems report none.
+bool AllocateBytesInPlace(int fd, off_t size) {
+    if (size > 0 && (::fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDWR) {
+        errno = EACCES; // a file we may write but not read
+        return false;
+    }
+    constexpr std::size_t kChunk = std::size_t{256} * 1024;
+    std::vector<char> chunk(kChunk);
+    for (off_t offset = 0; offset < size;) {
+        const auto wanted = static_cast<std::size_t>(std::min<off_t>(size - offset, kChunk));
+        const ssize_t got =
+            RetryInterrupted([&] { return ::pread(fd, chunk.data(), wanted, offset); });
+        if (got <= 0) {
+            if (got == 0) {
+                errno = EIO; // shorter than it said a moment ago
+            }
+            return false;
+        }
+        for (ssize_t put = 0; put < got;) {
+            const ssize_t written = RetryInterrupted([&] {
+                return ::pwrite(fd, chunk.data() + put, static_cast<std::size_t>(got - put),
+                                offset + put);
+            });
+            if (written <= 0) {
+                if (written == 0) {
+                    errno = EIO;
+                }
+                return false;
+            }
+            put += written;
+        }
+        offset += got;
+    }
+    // Some file systems (FUSE, NFS) report a lack of space only when the data is flushed.
+    return ::fsync(fd) == 0;
 }
 
 // Makes sure that writing `size` bytes over the file cannot run out of space: the space is
-// reserved where the file system can, else the part past the current end is written first
-// (and taken back if that fails), so that only allocated blocks are overwritten after.
-// False with errno set, the file as it was, when the space cannot be had or guaranteed.
+// reserved where the file system can; elsewhere the part past the current end is written
+// first and the rest is written over itself (both taken back if that fails), so that only
+// allocated blocks are overwritten after. False with errno set, the file's bytes as they
+// were, when the space cannot be had.
 bool SecureSpace(int target, int spool, off_t size) {
     if (size == 0) {
         return true;
@@ -81,11 +115,8 @@ bool SecureSpace(int target, int spool, off_t size) {
     if (::fstat(target, &status) != 0) {
         return false;
     }
-    if (!AllocatedUpTo(target, status, std::min(size, status.st_size))) {
-        errno = EOPNOTSUPP; // holes would need new space in the middle of the overwrite
-        return false;
-    }
-    if (size > status.st_size && !CopyRange(spool, target, status.st_size, size)) {
+    if ((size > status.st_size && !CopyRange(spool, target, status.st_size, size)) ||
+        !AllocateBytesInPlace(target, std::min(size, status.st_size))) {
         const int failure = errno;
         RetryInterrupted([&] { return ::ftruncate(target, status.st_size); });
         errno = failure;
@@ -98,7 +129,8 @@ bool SecureSpace(int target, int spool, off_t size) {
 
 TInPlaceOutput::TInPlaceOutput(const std::string& name, TFileDescriptor target,
                                const struct stat& status)
-    : target_(std::move(target)), status_(status), spool_(CreateSpool()) {
+    : target_(std::move(target)), status_(status), capabilities_(CapabilitiesOf(target_.Get())),
+      spool_(CreateSpool()) {
     if (!spool_) {
         RaiseCannotCreate(name, errno);
     }
@@ -124,26 +156,43 @@ void TInPlaceOutput::Commit() {
     }
     // From here the file is overwritten: a termination signal waits until it is whole again.
     const TTerminationHeld held;
-    if (!SecureSpace(target, spool, size)) {
-        RaiseStreamWriteError(errno);
+    int failure = 0;
+    if (!SecureSpace(target, spool, size) || !CopyRange(spool, target, 0, size) ||
+        RetryInterrupted([&] { return ::ftruncate(target, size); }) != 0) {
+        failure = errno;
     }
-    struct stat now;
-    if (!CopyRange(spool, target, 0, size) ||
-        RetryInterrupted([&] { return ::ftruncate(target, size); }) != 0 ||
-        ::fstat(target, &now) != 0) {
-        RaiseStreamWriteError(errno);
+    // Writing cleared the set-id bits and file capabilities (for anyone but a privileged
+    // caller), also when it then failed: they come back.
+    if (const int lost = GiveBackPrivileges(); failure == 0) {
+        failure = lost;
     }
-    // Writing cleared the set-id bits (for anyone but a privileged caller); they come back.
-    if (const mode_t cleared = status_.st_mode & ~now.st_mode & (S_ISUID | S_ISGID);
-        cleared != 0 && ::fchmod(target, (now.st_mode & 07777) | cleared) != 0) {
-        RaiseStreamWriteError(errno);
+    if (failure == 0 && ::fsync(target) != 0) {
+        failure = errno;
     }
-    if (::fsync(target) != 0) {
-        RaiseStreamWriteError(errno);
-    }
-    if (const int failure = target_.Close()) {
+    if (failure != 0) {
         RaiseStreamWriteError(failure);
     }
+    if (const int closing = target_.Close()) {
+        RaiseStreamWriteError(closing);
+    }
+}
+
+// 0, or the errno of what could not be given back.
+int TInPlaceOutput::GiveBackPrivileges() {
+    const int target = target_.Get();
+    struct stat now;
+    if (::fstat(target, &now) != 0) {
+        return errno;
+    }
+    if (const mode_t cleared = status_.st_mode & ~now.st_mode & (S_ISUID | S_ISGID);
+        cleared != 0 && ::fchmod(target, (now.st_mode & 07777) | cleared) != 0) {
+        return errno;
+    }
+    if (!capabilities_.empty() && CapabilitiesOf(target).empty() &&
+        !GiveCapabilities(target, capabilities_)) {
+        return errno;
+    }
+    return 0;
 }
 
 } // namespace kestrand

@@ -2,6 +2,7 @@
 
 #include "transcription/output.h"
 
+#include <string>
 #include <sys/stat.h>
 
 namespace kestrand {
@@ -10,8 +11,9 @@ namespace kestrand {
 // people see of it. The new contents are spooled to the temporary folder first; on Commit,
 // under an exclusive lock on the file, the space they need is secured before the first byte
 // is overwritten, then the file is overwritten, cut to the new length, given back the set-id
-// bits the writing cleared, and synced; no termination signal cuts this step short. A failure
-// before the overwrite leaves the file byte-identical.
+// bits and file capabilities the writing cleared (also after a failure), and synced; no
+// termination signal cuts this step short. A failure before the overwrite leaves the file
+// byte-identical.
 class TInPlaceOutput final : public TOutput {
 public:
     // `target` is the file open for writing, `status` what it was when opened. Raises
@@ -25,8 +27,11 @@ public:
     void Commit() override;
 
 private:
+    int GiveBackPrivileges();
+
     TFileDescriptor target_;
     struct stat status_;
+    std::string capabilities_; // the file's security.capability, empty when none
     std::unique_ptr<TTemporaryFile> spool_;
 };
 

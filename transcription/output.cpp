@@ -82,8 +82,9 @@ std::unique_ptr<TOutput> OpenExistingFile(const std::string& name, TOutputLocati
     if ((::fcntl(file.Get(), F_GETFL) & O_ACCMODE) == O_RDONLY) {
         RaiseCannotCreate(name, ETXTBSY); // a running program that may not be replaced
     }
-    // Writing clears set-id bits; in place, only someone who may set them again may write.
-    if (!MayKeepSetIdBits(status)) {
+    // Writing clears set-id bits and file capabilities; in place, only someone who may set
+    // them again may write.
+    if (!MayKeepSetIdBits(status) || !MayKeepCapabilities(file.Get())) {
         RaiseCannotCreate(name, EPERM);
     }
     return std::make_unique<TInPlaceOutput>(name, std::move(file), status);
@@ -123,9 +124,18 @@ std::unique_ptr<TOutput> OpenOutput(const std::string& name, TTemporaryKind temp
                                                  std::move(look), std::nullopt);
     }
     // Opening for writing asks the permission that writing in place needs, so a file its
-    // owner made read-only is refused however it would be written.
-    TFileDescriptor file = OpenForWriting(folder, leaf, O_WRONLY | O_NOCTTY | O_NOFOLLOW,
-                                          location.Existing->st_mode, monitor);
+    // owner made read-only is refused however it would be written. A regular file is read
+    // too where that is allowed: written in place where no space can be reserved, its bytes
+    // are first written over themselves.
+    const mode_t type = location.Existing->st_mode;
+    constexpr int kOpenFlags = O_NOCTTY | O_NOFOLLOW;
+    TFileDescriptor file;
+    if (S_ISREG(type)) {
+        file = OpenForWriting(folder, leaf, O_RDWR | kOpenFlags, type, monitor);
+    }
+    if (!file && (!S_ISREG(type) || errno == EACCES)) {
+        file = OpenForWriting(folder, leaf, O_WRONLY | kOpenFlags, type, monitor);
+    }
     // A running program cannot be written to, but it can be replaced: it is opened for
     // taking its look over, and the permission to write it is asked on its own.
     if (!file && errno == ETXTBSY) {
