@@ -22,3 +22,6 @@ TEST_PACKAGES=(libgtest-dev util-linux xvfb xdotool python3-xlib desktop-file-ut
 # The thorough run: clang and its runtime by the distribution's default names (so they match
 # whatever clang version it ships), and the style checkers.
 THOROUGH_PACKAGES=(clang libclang-rt-dev clang-format clang-tidy)
+# The Windows build: MinGW-w64 in its posix thread model (std::thread), GoogleTest's sources to
+# build with it, and Wine to run what it makes.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix googletest wine64)

@@ -1,28 +1,29 @@
 #!/usr/bin/env bash
 # Builds Kestrand with its tests (installing what is missing) and runs every test.
 # --thorough, as CI runs it, also checks the formatting (clang-format) and runs clang-tidy on the
-# core, the command line and the window (.clang-tidy), runs the suite built with AddressSanitizer and
-# UndefinedBehaviorSanitizer, the core's and the command line's tests built with
-# ThreadSanitizer, the differential fuzzer for a minute (with clang), and installs and removes
-# the Debian package (needs root). Each build is a preset of CMakePresets.json in a folder of
-# its own (build-tests/, build-sanitizers/, build-threads/, build-fuzz/), so nothing is built
-# again for another.
+# core, the command line and the window (.clang-tidy), runs the suite built with
+# AddressSanitizer and UndefinedBehaviorSanitizer, the core's and the command line's tests
+# built with ThreadSanitizer, the differential fuzzer for a minute (with clang), installs and
+# removes the Debian package (needs root), and then does what --windows does.
+# --windows alone builds the Windows part with MinGW-w64 and runs its tests under Wine, in a
+# Wine prefix of their own. Each build is a preset of CMakePresets.json in a folder of its own
+# (build-tests/, build-sanitizers/, build-threads/, build-fuzz/, build-windows/), so nothing is
+# built again for another.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 
 thorough=false
+windows_only=false
 case "${1:-}" in
 --thorough) thorough=true ;;
+--windows) windows_only=true ;;
 "") ;;
 *)
-    echo "usage: $0 [--thorough]" >&2
+    echo "usage: $0 [--thorough | --windows]" >&2
     exit 2
     ;;
 esac
-
-ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
-$thorough && ensure_packages "${THOROUGH_PACKAGES[@]}"
 
 # Configures and builds one of the presets in CMakePresets.json, each in a folder of its own.
 build_preset() {
@@ -33,6 +34,22 @@ test_preset() {
     build_preset "$1"
     ctest --preset "$1" -j "$(nproc)"
 }
+test_windows() {
+    ensure_packages cmake ninja-build "${WINDOWS_PACKAGES[@]}"
+    build_preset windows
+    # The prefix the windows test preset names, made once; a fresh one takes a few seconds.
+    local prefix=build-windows/wine-prefix
+    [ -d "$prefix" ] || WINEPREFIX="$PWD/$prefix" WINEDEBUG=-all /usr/lib/wine/wine64 wineboot -i \
+        >/dev/null 2>&1
+    ctest --preset windows -j "$(nproc)"
+}
+
+if $windows_only; then
+    test_windows
+    exit
+fi
+ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+$thorough && ensure_packages "${THOROUGH_PACKAGES[@]}"
 
 if $thorough; then
     echo "Checking the formatting and running clang-tidy on the core, the command line and the window"
@@ -62,3 +79,4 @@ fi
 # The package is built from, and installed for, the Release build of the tests only.
 $thorough && export KESTRAND_TEST_DEB_INSTALL=1
 test_preset tests
+$thorough && test_windows

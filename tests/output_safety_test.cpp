@@ -5,7 +5,7 @@
 #include "transcription/conversion_request.h"
 #include "transcription/file_error.h"
 #include "transcription/output.h"
-#include "transcription/termination_hold.h"
+#include "transcription/posix/termination_hold.h"
 #include "transcription/termination_signals.h"
 
 #include <atomic>

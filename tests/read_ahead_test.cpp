@@ -1,5 +1,5 @@
 #include "transcription/file_error.h"
-#include "transcription/read_ahead.h"
+#include "transcription/posix/read_ahead.h"
 
 #include <chrono>
 #include <condition_variable>

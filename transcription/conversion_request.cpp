@@ -17,6 +17,20 @@ TNotice IdenticalFilesNotice() {
             TField::InputFilename};
 }
 
+static_assert(TTranscriber::kDefaultBufferSize == TInputFile::kBufferSize,
+              "the transcriber's buffer holds one read of the input");
+
+// Transcribes the whole of `source` into `sink`, which takes about half of `bufferSize` at a
+// time.
+void Transcribe(TInputFile& source, std::string_view before, std::string_view after,
+                TByteSink& sink, std::size_t bufferSize) {
+    TTranscriber transcriber(before, after, sink, bufferSize);
+    for (auto chunk = source.Read(); !chunk.empty(); chunk = source.Read()) {
+        transcriber.Feed(chunk);
+    }
+    transcriber.Finish();
+}
+
 // Converts the open input into the open output.
 TNotice Convert(TInputFile& input, TOutput& output, const TConversionRequest& request,
                 TConversionMonitor* monitor, const TMakeFilter& makeFilter) {

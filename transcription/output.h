@@ -3,7 +3,7 @@
 #include "transcription/byte_sink.h"
 #include "transcription/conversion_monitor.h"
 #include "transcription/file_descriptor.h"
-#include "transcription/temporary_file.h"
+#include "transcription/temporary_kind.h"
 
 #include <cstddef>
 #include <memory>

@@ -195,13 +195,4 @@ void TTranscriber::Drain() {
     lineStart_ = start;
 }
 
-void Transcribe(TInputFile& source, std::string_view before, std::string_view after,
-                TByteSink& sink, std::size_t bufferSize) {
-    TTranscriber transcriber(before, after, sink, bufferSize);
-    for (auto chunk = source.Read(); !chunk.empty(); chunk = source.Read()) {
-        transcriber.Feed(chunk);
-    }
-    transcriber.Finish();
-}
-
 } // namespace kestrand

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "transcription/byte_sink.h"
-#include "transcription/input_file.h"
 
 #include <array>
 #include <cstddef>
@@ -21,7 +20,7 @@ namespace kestrand {
 class TTranscriber {
 public:
     // As large as one read of the input.
-    static constexpr std::size_t kDefaultBufferSize = TInputFile::kBufferSize;
+    static constexpr std::size_t kDefaultBufferSize = std::size_t{256} * 1024;
     // The vector instructions of the hot loop: the widest this CPU has, or the baseline every
     // CPU of the architecture has. The output is the same either way.
     enum class TVectorWidth { Widest, Baseline };
@@ -57,10 +56,5 @@ private:
     char* out_;
     char* lineStart_;
 };
-
-// Transcribes the whole of `source` into `sink`, which takes about half of `bufferSize` at a
-// time.
-void Transcribe(TInputFile& source, std::string_view before, std::string_view after,
-                TByteSink& sink, std::size_t bufferSize);
 
 } // namespace kestrand

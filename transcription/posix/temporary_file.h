@@ -1,21 +1,13 @@
 #pragma once
 
 #include "transcription/file_descriptor.h"
+#include "transcription/temporary_kind.h"
 
 #include <cstddef>
 #include <memory>
 #include <string>
 
 namespace kestrand {
-
-enum class TTemporaryKind {
-    // O_TMPFILE (Linux): has no name until it is put in place, so even SIGKILL leaves nothing
-    // behind. Falls back to Named where the file system does not support it.
-    Anonymous,
-    // A hidden, uniquely named file, created exclusively; removed when its owner lets it go
-    // and, once the termination signals are taken, by any of them.
-    Named,
-};
 
 // A new, empty file for reading and writing in a folder, readable by its owner alone (mode
 // 0600) until someone changes that. Its name, if it has one, is short and fixed in length,

@@ -1,4 +1,4 @@
-#include "transcription/read_ahead.h"
+#include "transcription/posix/read_ahead.h"
 
 #include <csignal>
 #include <pthread.h>

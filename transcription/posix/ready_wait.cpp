@@ -1,4 +1,4 @@
-#include "transcription/ready_wait.h"
+#include "transcription/posix/ready_wait.h"
 
 #include <cerrno>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "transcription/replaced_output.h"
+#include "transcription/posix/replaced_output.h"
 
 #include "transcription/file_error.h"
 

@@ -1,8 +1,8 @@
-#include "transcription/in_place_output.h"
+#include "transcription/posix/in_place_output.h"
 
-#include "transcription/file_attributes.h"
 #include "transcription/file_error.h"
-#include "transcription/termination_hold.h"
+#include "transcription/posix/file_attributes.h"
+#include "transcription/posix/termination_hold.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "transcription/file_attributes.h"
+#include "transcription/posix/file_attributes.h"
 
 #include "transcription/file_descriptor.h"
 

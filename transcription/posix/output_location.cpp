@@ -1,4 +1,4 @@
-#include "transcription/output_location.h"
+#include "transcription/posix/output_location.h"
 
 #include "transcription/file_error.h"
 

@@ -1,7 +1,7 @@
-#include "transcription/direct_output.h"
+#include "transcription/posix/direct_output.h"
 
 #include "transcription/file_error.h"
-#include "transcription/ready_wait.h"
+#include "transcription/posix/ready_wait.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,11 +1,12 @@
 #include "transcription/output.h"
 
-#include "transcription/direct_output.h"
 #include "transcription/file_error.h"
-#include "transcription/in_place_output.h"
-#include "transcription/output_location.h"
-#include "transcription/ready_wait.h"
-#include "transcription/replaced_output.h"
+#include "transcription/posix/direct_output.h"
+#include "transcription/posix/in_place_output.h"
+#include "transcription/posix/output_location.h"
+#include "transcription/posix/ready_wait.h"
+#include "transcription/posix/replaced_output.h"
+#include "transcription/posix/temporary_file.h"
 #include "transcription/standard_streams.h"
 
 #include <cerrno>

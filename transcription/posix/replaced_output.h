@@ -1,7 +1,8 @@
 #pragma once
 
-#include "transcription/file_attributes.h"
 #include "transcription/output.h"
+#include "transcription/posix/file_attributes.h"
+#include "transcription/posix/temporary_file.h"
 
 namespace kestrand {
 

@@ -1,6 +1,6 @@
-#include "transcription/temporary_file.h"
+#include "transcription/posix/temporary_file.h"
 
-#include "transcription/termination_hold.h"
+#include "transcription/posix/termination_hold.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "transcription/output.h"
+#include "transcription/posix/temporary_file.h"
 
 #include <string>
 #include <sys/stat.h>

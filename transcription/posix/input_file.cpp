@@ -1,8 +1,8 @@
 #include "transcription/input_file.h"
 
 #include "transcription/file_error.h"
-#include "transcription/read_ahead.h"
-#include "transcription/ready_wait.h"
+#include "transcription/posix/read_ahead.h"
+#include "transcription/posix/ready_wait.h"
 #include "transcription/standard_streams.h"
 
 #include <cerrno>

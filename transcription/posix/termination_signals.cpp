@@ -1,6 +1,6 @@
 #include "transcription/termination_signals.h"
 
-#include "transcription/termination_hold.h"
+#include "transcription/posix/termination_hold.h"
 
 #include <atomic>
 #include <condition_variable>
