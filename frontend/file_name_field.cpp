@@ -13,16 +13,19 @@ namespace kestrand {
 
 namespace {
 
-// The path of a file:// URL, its escapes decoded to the name's very bytes; empty for any
-// other URL. QUrl::toLocalFile would decode them as UTF-8 and lose the others.
+// The path of a file:// URL of this machine, its escapes decoded to the name's very bytes;
+// empty for any other URL, and for one whose bytes no file name can hold (a NUL would end
+// the name early, at another file). QUrl::toLocalFile would decode them as UTF-8 and lose the
+// others, and keep "localhost" as a folder.
 QString LocalFileOf(const QUrl& url) {
-    if (!url.isLocalFile()) {
+    const QString host = url.host();
+    if (!url.isLocalFile() ||
+        (!host.isEmpty() && host.compare("localhost", Qt::CaseInsensitive) != 0)) {
         return {};
     }
-    if (!url.host().isEmpty()) {
-        return url.toLocalFile(); // a share on another machine, which names no local bytes
-    }
-    return FileNameText(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+    const QByteArray name =
+        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    return name.contains('\0') ? QString() : FileNameText(name);
 }
 
 } // namespace
@@ -39,8 +42,8 @@ TFileNameField::TFileNameField(QLineEdit& edit) : QValidator(&edit), edit_(edit)
 
 QValidator::State TFileNameField::validate(QString& text, int& cursor) const {
     // A paste leaves the cursor right after what it inserted, which is what the clipboard (or
-    // the selection, for a middle click) holds. Typing a URI character by character is left
-    // alone.
+    // the selection, for a middle click) holds. A URI typed by hand is left alone, unless its
+    // last key makes it the very text the clipboard holds.
     for (const QClipboard::Mode mode : {QClipboard::Clipboard, QClipboard::Selection}) {
         const QString pasted = QGuiApplication::clipboard()->text(mode);
         const qsizetype start = cursor - pasted.size();

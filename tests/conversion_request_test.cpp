@@ -55,6 +55,11 @@ const std::vector<TCheckCase> kCheckCases = {
     {"OutputIsASymlinkToTheInput", {"a.txt", "link.txt", "<#", "#>"}, kIdentical},
     {"OutputIsAHardLinkToTheInput", {"a.txt", "hard.txt", "<#", "#>"}, kIdentical},
     {"LetterCaseMakesNamesDiffer", {"a.txt", "A.txt", "<#", "#>"}, kDone},
+    // A NUL byte would end a name early, at another, existing file.
+    {"InputNameWithANulByte",
+     {std::string("a.txt\0.new", 10), "out.txt", "<#", "#>"},
+     {TNoticeKind::Error, std::string("Could not open input file a.txt\0.new", 36),
+      TField::InputFilename}},
     {"BlankMarkersAreNotEmpty", {"a.txt", "out.txt", " ", " "}, kDone},
 };
 

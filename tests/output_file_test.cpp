@@ -176,6 +176,10 @@ const std::vector<TFailureCase> kFailureCases = {
     {"ExistingFileThenDot", "a.txt", "out.txt/.", "Cannot create file out.txt/.: Is a directory"},
     {"LinkToAFileThenDot", "a.txt", "dot-link", "Cannot create file dot-link: Is a directory"},
     {"OutputDeviceIsFull", "a.txt", "/dev/full", "Stream write error: No space left on device"},
+    // A NUL byte would end the name early, at the earlier output; the failure's text, a C
+    // string, ends there too.
+    {"OutputNameWithANulByte", "a.txt", std::string("out.txt\0.new", 12),
+     "Cannot create file out.txt: Invalid argument"},
 };
 
 class FileFailureTest : public ::testing::TestWithParam<TFailureCase> {};

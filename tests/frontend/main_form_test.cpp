@@ -627,6 +627,13 @@ private slots:
                                           << "/old//new.txt";
         QTest::newRow("a name that is not UTF-8")
             << "" << false << "file:///tmp/bad%FF.txt" << FileNameText("/tmp/bad\xFF.txt");
+        QTest::newRow("this machine by name") << "" << false << "file://localhost/tmp/a.txt"
+                                              << "/tmp/a.txt";
+        QTest::newRow("another machine") << "" << false << "file://server/share/a.txt"
+                                         << "file://server/share/a.txt";
+        // A NUL would end the name early, at another file.
+        QTest::newRow("a NUL byte") << "" << false << "file:///tmp/victim.txt%00.new"
+                                    << "file:///tmp/victim.txt%00.new";
         QTest::newRow("not a file URI") << "" << false << "https://example.org/a%20b"
                                         << "https://example.org/a%20b";
     }

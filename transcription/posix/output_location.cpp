@@ -1,6 +1,7 @@
 #include "transcription/posix/output_location.h"
 
 #include "transcription/file_error.h"
+#include "transcription/path_names.h"
 
 #include <cerrno>
 #include <climits>
@@ -75,6 +76,9 @@ std::optional<std::string> ReadLink(int folder, const std::string& name, off_t s
 
 TOutputLocation LocateOutput(const std::string& name) {
     const auto refuse = [&name](int errnum) { RaiseCannotCreate(name, errnum); };
+    if (!IsPathName(name)) {
+        refuse(EINVAL);
+    }
     TOutputLocation location;
     location.Folder = OpenStart(name);
     if (!location.Folder) {

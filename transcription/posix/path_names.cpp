@@ -4,16 +4,21 @@
 
 namespace kestrand {
 
+bool IsPathName(const std::string& name) {
+    return name.find('\0') == std::string::npos;
+}
+
 bool FileExists(const std::string& name) {
     struct stat status;
-    return !name.empty() && ::stat(name.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+    return !name.empty() && IsPathName(name) && ::stat(name.c_str(), &status) == 0 &&
+           !S_ISDIR(status.st_mode);
 }
 
 bool SameExistingFile(const std::string& first, const std::string& second) {
     struct stat a;
     struct stat b;
-    return ::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0 &&
-           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    return IsPathName(first) && IsPathName(second) && ::stat(first.c_str(), &a) == 0 &&
+           ::stat(second.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 } // namespace kestrand
