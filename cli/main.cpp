@@ -2,6 +2,7 @@
 
 #include "cli/colour_sink.h"
 #include "cli/quoted_name.h"
+#include "transcription/arguments.h"
 #include "transcription/closing_period.h"
 #include "transcription/conversion_request.h"
 #include "transcription/file_error.h"
@@ -18,7 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -62,15 +63,15 @@ int UsageError() {
 }
 
 // Every failure is shown with the period rule; a file failure also gives the system's reason.
-void Complain(const std::string& text, int reason = 0) {
-    const std::string shown = reason == 0 ? text : text + ": " + std::strerror(reason);
+void Complain(const std::string& text, const std::string& reason = {}) {
+    const std::string shown = reason.empty() ? text : text + ": " + reason;
     std::fprintf(stderr, "%s: %s\n", kProgram, kestrand::WithClosingPeriod(shown).c_str());
 }
 
 // What was printed to standard output must have arrived there (`--help >/dev/full`).
 int FlushedStandardOutput() {
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        Complain("Stream write error", errno);
+        Complain("Stream write error", std::strerror(errno));
         return kExitFailure;
     }
     return kExitSuccess;
@@ -99,10 +100,8 @@ bool UseColour(TColourWhen when, bool toStandardOutput) {
         return when == TColourWhen::Always;
     }
     const char* noColour = std::getenv("NO_COLOR");
-    const char* terminal = std::getenv("TERM");
-    return toStandardOutput && ::isatty(STDOUT_FILENO) == 1 &&
-           (noColour == nullptr || *noColour == '\0') && terminal != nullptr &&
-           std::string_view(terminal) != "dumb";
+    return toStandardOutput && (noColour == nullptr || *noColour == '\0') &&
+           kestrand::StandardOutputTakesColour();
 }
 
 int Convert(const kestrand::TConversionRequest& request, TColourWhen colourWhen) {
@@ -133,7 +132,7 @@ int Convert(const kestrand::TConversionRequest& request, TColourWhen colourWhen)
         kestrand::EndByPendingSignal();
         Complain(kestrand::WithTrailingNameQuoted(failure.what(),
                                                   {request.OutputName, request.InputName}),
-                 failure.Reason());
+                 failure.Reason() == 0 ? std::string() : kestrand::ReasonText(failure.Reason()));
         return kExitFailure;
     } catch (const std::exception& failure) {
         Complain(kestrand::WithTrailingNameQuoted(failure.what(),
@@ -146,7 +145,7 @@ int Convert(const kestrand::TConversionRequest& request, TColourWhen colourWhen)
 } // namespace
 
 int main(int argc, char* argv[]) {
-    kestrand::GuardStandardDescriptors();
+    kestrand::PrepareStandardStreams();
     kestrand::TakeTerminationSignals();
     enum { kHelp = 256, kVersion, kColour };
     static const option kOptions[] = {
@@ -159,13 +158,22 @@ int main(int argc, char* argv[]) {
         {nullptr, 0, nullptr, 0},
     };
 
-    // getopt_long names the program after argv[0] in its complaints.
-    argv[0] = const_cast<char*>(kProgram);
+    // getopt_long takes them as main's, and names the program after the first in its
+    // complaints.
+    std::vector<std::string> arguments = kestrand::ProgramArguments(argc, argv);
+    arguments.at(0) = kProgram;
+    std::vector<char*> words;
+    for (std::string& argument : arguments) {
+        words.push_back(argument.data());
+    }
+    const int count = static_cast<int>(arguments.size());
+    words.push_back(nullptr);
     kestrand::TConversionRequest request;
     request.Before = "<#";
     request.After = "#>";
     TColourWhen colourWhen = TColourWhen::Auto;
-    for (int option; (option = getopt_long(argc, argv, "b:a:", kOptions, nullptr)) != -1;) {
+    for (int option;
+         (option = getopt_long(count, words.data(), "b:a:", kOptions, nullptr)) != -1;) {
         switch (option) {
         case 'b':
             request.Before = optarg;
@@ -191,11 +199,11 @@ int main(int argc, char* argv[]) {
         }
     }
     // Without names it is a filter, as cat is: a missing name stands for its standard stream.
-    const int names = argc - optind;
+    const int names = count - optind;
     if (names > 2) {
         return UsageError();
     }
-    request.InputName = names >= 1 ? argv[optind] : "-";
-    request.OutputName = names == 2 ? argv[optind + 1] : "-";
+    request.InputName = names >= 1 ? words[optind] : "-";
+    request.OutputName = names == 2 ? words[optind + 1] : "-";
     return Convert(request, colourWhen);
 }

@@ -2,6 +2,7 @@
 #include "frontend/file_name_text.h"
 #include "frontend/main_form.h"
 #include "frontend/modal_runner.h"
+#include "transcription/signal_hand_over.h"
 #include "transcription/standard_streams.h"
 #include "transcription/termination_signals.h"
 
@@ -10,7 +11,7 @@
 #include <system_error>
 
 int main(int argc, char* argv[]) {
-    kestrand::GuardStandardDescriptors();
+    kestrand::PrepareStandardStreams();
     // A reader that leaves an output pipe is a failure to show, not the end of the window.
     std::signal(SIGPIPE, SIG_IGN);
     kestrand::TakeTerminationSignals();

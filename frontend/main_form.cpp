@@ -8,7 +8,7 @@
 #include "frontend/mnemonics.h"
 #include "frontend/modal_runner.h"
 #include "frontend/progress_window.h"
-#include "transcription/termination_signals.h"
+#include "transcription/signal_hand_over.h"
 #include "ui_main_form.h"
 
 #include <QApplication>

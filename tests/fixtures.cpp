@@ -3,7 +3,6 @@
 #include "transcription/file_error.h"
 
 #include <chrono>
-#include <cstring>
 #include <future>
 #include <thread>
 
@@ -14,7 +13,7 @@ namespace {
 std::string Described(const TFileError& failure) {
     return failure.Reason() == 0
                ? failure.what()
-               : std::string(failure.what()) + ": " + std::strerror(failure.Reason());
+               : std::string(failure.what()) + ": " + ReasonText(failure.Reason());
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 
 #include <future>
 #include <string>
-#include <sys/types.h>
 
 namespace kestrand::testing {
 
@@ -14,8 +13,8 @@ inline const std::string kEarlierOutput = "the earlier output, which no failure 
 inline const TNotice kDone{TNoticeKind::Information, "Done.", TField::None};
 
 // Users other than root, for files that belong to someone else and for running unprivileged.
-constexpr uid_t kNobody = 65534;
-constexpr uid_t kDaemon = 1;
+constexpr unsigned kNobody = 65534;
+constexpr unsigned kDaemon = 1;
 
 // The failure a conversion raises, as "TEXT: REASON" (TEXT alone when it gives no reason), or
 // "" when it raises none.

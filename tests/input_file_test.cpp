@@ -2,6 +2,7 @@
 #include "reference_transcription.h"
 #include "scratch_folder.h"
 #include "transcription/conversion_request.h"
+#include "transcription/file_descriptor.h"
 #include "transcription/input_file.h"
 
 #include <algorithm>

@@ -3,6 +3,7 @@
 #include "sample_text.h"
 #include "scratch_folder.h"
 #include "transcription/conversion_request.h"
+#include "transcription/file_descriptor.h"
 #include "transcription/file_error.h"
 #include "transcription/output.h"
 

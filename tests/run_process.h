@@ -15,7 +15,8 @@ struct TProcessResult {
 // Runs a program with `input` fed to its standard input through a pipe and waits for it.
 TProcessResult RunProcess(const std::vector<std::string>& arguments, std::string_view input = {});
 
-// What `fd` holds: a memory file's whole contents, or a pipe's until its writers are gone.
+// What `fd` holds: a memory file's whole contents, or a pipe's until its writers are gone
+// (POSIX).
 std::string ReadToEnd(int fd);
 
 } // namespace kestrand::testing

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,11 +19,12 @@ public:
 
 private:
     std::string path_;
-    std::string previous_;
+    std::filesystem::path previous_;
 };
 
-std::string ReadFile(const std::string& name);
-void WriteFile(const std::string& name, std::string_view bytes);
+// By path, so that a test may name a file in any script, on any system.
+std::string ReadFile(const std::filesystem::path& name);
+void WriteFile(const std::filesystem::path& name, std::string_view bytes);
 // The names in a folder, sorted, hidden ones included.
 std::vector<std::string> ListFolder(const std::string& folder);
 

@@ -2,7 +2,7 @@
 
 #include "transcription/byte_sink.h"
 #include "transcription/conversion_monitor.h"
-#include "transcription/file_descriptor.h"
+#include "transcription/file_identity.h"
 #include "transcription/temporary_kind.h"
 
 #include <cstddef>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "transcription/conversion_monitor.h"
+#include "transcription/file_descriptor.h"
 #include "transcription/output.h"
 
 namespace kestrand {

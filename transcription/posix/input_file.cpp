@@ -1,9 +1,10 @@
 #include "transcription/input_file.h"
 
+#include "transcription/file_descriptor.h"
 #include "transcription/file_error.h"
 #include "transcription/posix/read_ahead.h"
 #include "transcription/posix/ready_wait.h"
-#include "transcription/standard_streams.h"
+#include "transcription/posix/standard_descriptors.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -35,14 +36,37 @@ TFileDescriptor StandardInputForReading() {
 
 } // namespace
 
+struct TInputFile::TState {
+    TState(TFileDescriptor fd, TConversionMonitor* monitor);
+    TState(const TState&) = delete;
+    TState& operator=(const TState&) = delete;
+    ~TState();
+
+    void StartReading();
+    std::size_t ReadInto(char* buffer, std::size_t size);
+    std::size_t ReadWhenReady(char* buffer, std::size_t size);
+
+    TFileDescriptor fd_;
+    TConversionMonitor* monitor_;
+    std::optional<TFileIdentity> regularFile_;
+    bool readAheadPays_ = false;
+    // How this input is read: once reading has started, exactly one of the two is set.
+    std::unique_ptr<TReadAhead> readAhead_;
+    std::unique_ptr<char[]> buffer_;
+};
+
 TInputFile::TInputFile(const std::string& name, TConversionMonitor* monitor)
-    : TInputFile(OpenForReading(name), monitor) {}
+    : TInputFile(std::make_unique<TState>(OpenForReading(name), monitor)) {}
 
 TInputFile TInputFile::StandardInput(TConversionMonitor* monitor) {
-    return TInputFile(StandardInputForReading(), monitor);
+    return TInputFile(std::make_unique<TState>(StandardInputForReading(), monitor));
 }
 
-TInputFile::TInputFile(TFileDescriptor fd, TConversionMonitor* monitor)
+TInputFile::TInputFile(std::unique_ptr<TState> state) : state_(std::move(state)) {}
+
+TInputFile::~TInputFile() = default;
+
+TInputFile::TState::TState(TFileDescriptor fd, TConversionMonitor* monitor)
     : fd_(std::move(fd)), monitor_(monitor) {
     struct stat status;
     if (::fstat(fd_.Get(), &status) != 0) {
@@ -57,8 +81,17 @@ TInputFile::TInputFile(TFileDescriptor fd, TConversionMonitor* monitor)
     readAheadPays_ = regularFile_ && static_cast<std::uint64_t>(status.st_size) >= kReadAheadFrom;
 }
 
+TInputFile::TState::~TState() {
+    // The reader must stop before its descriptor is closed.
+    readAhead_.reset();
+}
+
+const std::optional<TFileIdentity>& TInputFile::RegularFile() const {
+    return state_->regularFile_;
+}
+
 // On the first read, so that nothing is read before the output has been opened.
-void TInputFile::StartReading() {
+void TInputFile::TState::StartReading() {
     if (readAheadPays_) {
         try {
             readAhead_ = std::make_unique<TReadAhead>(
@@ -72,28 +105,25 @@ void TInputFile::StartReading() {
     buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
 }
 
-TInputFile::~TInputFile() {
-    // The reader must stop before its descriptor is closed.
-    readAhead_.reset();
-}
-
 std::string_view TInputFile::Read() {
-    if (monitor_ != nullptr) {
-        monitor_->CheckCancelled();
+    TState& state = *state_;
+    if (state.monitor_ != nullptr) {
+        state.monitor_->CheckCancelled();
     }
-    if (!readAhead_ && !buffer_) {
-        StartReading();
+    if (!state.readAhead_ && !state.buffer_) {
+        state.StartReading();
     }
     const std::string_view chunk =
-        readAhead_ ? readAhead_->Next()
-                   : std::string_view(buffer_.get(), ReadWhenReady(buffer_.get(), kBufferSize));
-    if (monitor_ != nullptr) {
-        monitor_->AddRead(chunk.size());
+        state.readAhead_ ? state.readAhead_->Next()
+                         : std::string_view(state.buffer_.get(),
+                                            state.ReadWhenReady(state.buffer_.get(), kBufferSize));
+    if (state.monitor_ != nullptr) {
+        state.monitor_->AddRead(chunk.size());
     }
     return chunk;
 }
 
-std::size_t TInputFile::ReadInto(char* buffer, std::size_t size) {
+std::size_t TInputFile::TState::ReadInto(char* buffer, std::size_t size) {
     const ssize_t got = ReadSome(fd_.Get(), buffer, size);
     if (got < 0) {
         RaiseInputError(errno);
@@ -103,7 +133,7 @@ std::size_t TInputFile::ReadInto(char* buffer, std::size_t size) {
 
 // Waits until the input has data or its end, or the monitor a cancel, then reads. A FIFO
 // opened before its writer must be asked this way: a plain read would report its end.
-std::size_t TInputFile::ReadWhenReady(char* buffer, std::size_t size) {
+std::size_t TInputFile::TState::ReadWhenReady(char* buffer, std::size_t size) {
     for (;;) {
         if (const int failure =
                 WaitUntilReady(fd_.Get(), POLLIN, monitor_, TWaitingFor::InputWriter)) {
@@ -120,8 +150,8 @@ std::size_t TInputFile::ReadWhenReady(char* buffer, std::size_t size) {
 }
 
 void TInputFile::Close() {
-    readAhead_.reset();
-    if (const int failure = fd_.Close()) {
+    state_->readAhead_.reset();
+    if (const int failure = state_->fd_.Close()) {
         RaiseInputError(failure);
     }
 }

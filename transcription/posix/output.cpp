@@ -6,8 +6,8 @@
 #include "transcription/posix/output_location.h"
 #include "transcription/posix/ready_wait.h"
 #include "transcription/posix/replaced_output.h"
+#include "transcription/posix/standard_descriptors.h"
 #include "transcription/posix/temporary_file.h"
-#include "transcription/standard_streams.h"
 
 #include <cerrno>
 #include <chrono>

@@ -1,5 +1,7 @@
 #include "transcription/posix/ready_wait.h"
 
+#include "transcription/file_descriptor.h"
+
 #include <cerrno>
 #include <poll.h>
 
@@ -12,7 +14,7 @@ namespace {
 int PollWithMonitor(int fd, short events, const TConversionMonitor* monitor, int timeout) {
     pollfd watched[2] = {{fd, events, 0}, {-1, POLLIN, 0}};
     if (monitor != nullptr) {
-        watched[1].fd = monitor->WakeFd();
+        watched[1].fd = static_cast<int>(monitor->WakeHandle());
     }
     return RetryInterrupted([&] { return ::poll(watched, 2, timeout); });
 }

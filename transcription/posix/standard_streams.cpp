@@ -1,7 +1,11 @@
 #include "transcription/standard_streams.h"
 
+#include "transcription/posix/standard_descriptors.h"
+
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
+#include <string_view>
 #include <unistd.h>
 
 namespace kestrand {
@@ -21,7 +25,7 @@ TFileDescriptor Duplicate(int stream, int refusedAccess) {
 
 } // namespace
 
-void GuardStandardDescriptors() {
+void PrepareStandardStreams() {
     for (int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
         if (::fcntl(stream, F_GETFD) >= 0 || errno != EBADF) {
             continue;
@@ -35,6 +39,12 @@ void GuardStandardDescriptors() {
             return;
         }
     }
+}
+
+bool StandardOutputTakesColour() {
+    const char* terminal = std::getenv("TERM");
+    return ::isatty(STDOUT_FILENO) == 1 && terminal != nullptr &&
+           std::string_view(terminal) != "dumb";
 }
 
 TFileDescriptor DuplicateStandardInput() {

@@ -1,21 +1,12 @@
 #pragma once
 
+#include "transcription/termination_hold.h"
+
 #include <cstddef>
 #include <mutex>
 #include <string>
 
 namespace kestrand {
-
-// Holds a termination signal back for its lifetime: one that arrives meanwhile ends the
-// process once the last holder has gone. For steps that must not be cut short, such as
-// overwriting a file in place.
-class TTerminationHeld {
-public:
-    TTerminationHeld();
-    ~TTerminationHeld();
-    TTerminationHeld(const TTerminationHeld&) = delete;
-    TTerminationHeld& operator=(const TTerminationHeld&) = delete;
-};
 
 // The named files a termination signal removes. Whoever creates, renames or removes such a
 // file holds this lock across the system call and the change of the list, so that the two

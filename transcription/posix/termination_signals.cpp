@@ -1,6 +1,7 @@
 #include "transcription/termination_signals.h"
 
 #include "transcription/posix/termination_hold.h"
+#include "transcription/signal_hand_over.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "transcription/file_descriptor.h"
-
 #include <atomic>
 #include <cstdint>
 #include <exception>
@@ -15,18 +13,22 @@ enum class TWaitingFor { Nothing, InputWriter, OutputReader };
 // Lets another thread follow a running conversion and stop it. The conversion counts the
 // bytes it reads and checks for a cancel before every read. Whatever it waits for (a FIFO
 // with no writer or no reader yet, a slow pipe on either side) it waits for together with the
-// monitor's wake-up descriptor, or a FIFO's open a few milliseconds at a time, so a cancel
+// monitor's wake-up handle, or a FIFO's open a few milliseconds at a time, so a cancel
 // reaches it at once.
 class TConversionMonitor {
 public:
     TConversionMonitor();
+    ~TConversionMonitor();
+    TConversionMonitor(const TConversionMonitor&) = delete;
+    TConversionMonitor& operator=(const TConversionMonitor&) = delete;
 
     // Any thread: asks the conversion to stop. It then ends by raising TConversionCancelled,
     // with every file as a failure leaves it.
     void Cancel();
     bool Cancelled() const { return cancelled_.load(std::memory_order_relaxed); }
-    // Readable once Cancel was called.
-    int WakeFd() const { return wake_.Get(); }
+    // Set once Cancel was called, for waits to watch: a descriptor that becomes readable
+    // (POSIX), an event object that becomes signalled (Windows). The monitor owns it.
+    std::intptr_t WakeHandle() const { return wake_; }
 
     std::uint64_t BytesRead() const { return bytesRead_.load(std::memory_order_relaxed); }
     // The input's size when it is a regular file that says it has one.
@@ -42,7 +44,7 @@ public:
     void CheckCancelled() const;
 
 private:
-    TFileDescriptor wake_;
+    std::intptr_t wake_;
     std::atomic<bool> cancelled_ = false;
     std::atomic<std::uint64_t> bytesRead_ = 0;
     std::atomic<std::uint64_t> total_ = 0; // 0: unknown

@@ -7,14 +7,6 @@
 
 namespace kestrand {
 
-// Which file a descriptor or a name denotes.
-struct TFileIdentity {
-    dev_t Device;
-    ino_t Inode;
-
-    bool operator==(const TFileIdentity&) const = default;
-};
-
 // Owns one open file descriptor and closes it when it goes; moved, never copied.
 class TFileDescriptor {
 public:

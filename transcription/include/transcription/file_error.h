@@ -12,18 +12,23 @@ public:
     explicit TFileError(const std::string& text, int reason = 0)
         : std::runtime_error(text), reason_(reason) {}
 
-    // The errno behind the failure; 0 when the text says all there is.
+    // The system's code for the failure (errno on POSIX, GetLastError's on Windows); 0 when
+    // the text says all there is.
     int Reason() const { return reason_; }
 
 private:
     int reason_;
 };
 
-// The text of a failure to open, read or close the input, chosen by errno.
-std::string InputErrorText(int errnum);
+// The text of a failure to open, read or close the input, chosen by the system's code.
+std::string InputErrorText(int reason);
 
-[[noreturn]] void RaiseInputError(int errnum);
-[[noreturn]] void RaiseCannotCreate(const std::string& outputName, int errnum);
-[[noreturn]] void RaiseStreamWriteError(int errnum);
+// The system's own words for a failure's reason, as users see them beside the failure:
+// strerror on POSIX, FormatMessage on Windows (in UTF-8, without a line end).
+std::string ReasonText(int reason);
+
+[[noreturn]] void RaiseInputError(int reason);
+[[noreturn]] void RaiseCannotCreate(const std::string& outputName, int reason);
+[[noreturn]] void RaiseStreamWriteError(int reason);
 
 } // namespace kestrand

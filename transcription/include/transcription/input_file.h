@@ -1,7 +1,7 @@
 #pragma once
 
 #include "transcription/conversion_monitor.h"
-#include "transcription/file_descriptor.h"
+#include "transcription/file_identity.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,19 +12,18 @@
 
 namespace kestrand {
 
-class TReadAhead;
-
 // The input of a conversion, read in large chunks until a read reports its end, whatever the
 // input is: a regular file, a FIFO (whose open waits for a writer), a device, a socket, or a
 // file of /proc or /sys whose size says nothing of its contents. It is opened read-only and
-// never created or changed. Every failure is raised as a TFileError. A large regular file is
-// read ahead on a second thread where one can be started. Other inputs are read as they are
-// asked for, since their reads may wait for a writer, and so are smaller regular files, for
-// which starting the thread would cost more than it saves.
+// never created or changed; on Windows, others may go on reading, writing, renaming or
+// deleting it meanwhile, as they may on POSIX. Every failure is raised as a TFileError. On
+// POSIX, a large regular file is read ahead on a second thread where one can be started.
+// Other inputs are read as they are asked for, since their reads may wait for a writer, and
+// so are smaller regular files, for which starting the thread would cost more than it saves.
 //
 // With a monitor, every chunk read is counted, and a cancel raises TConversionCancelled at the
-// next read: a named input that is not a regular file is opened without waiting for a writer
-// and then waits for its data together with the monitor's wake-up descriptor.
+// next read. On POSIX, a named input that is not a regular file is opened without waiting for
+// a writer and then waits for its data together with the monitor's wake-up descriptor.
 class TInputFile {
 public:
     // One read: large enough that system calls cost little per byte, small enough for the
@@ -42,25 +41,18 @@ public:
     ~TInputFile();
 
     // The file read, when it is a regular file (one an output could overwrite).
-    const std::optional<TFileIdentity>& RegularFile() const { return regularFile_; }
+    const std::optional<TFileIdentity>& RegularFile() const;
 
     // The next chunk of bytes, valid until the next call; empty once the input has ended.
     std::string_view Read();
     void Close();
 
 private:
-    TInputFile(TFileDescriptor fd, TConversionMonitor* monitor);
-    void StartReading();
-    std::size_t ReadInto(char* buffer, std::size_t size);
-    std::size_t ReadWhenReady(char* buffer, std::size_t size);
+    // The open input and how it is read, which is the platform's.
+    struct TState;
+    explicit TInputFile(std::unique_ptr<TState> state);
 
-    TFileDescriptor fd_;
-    TConversionMonitor* monitor_;
-    std::optional<TFileIdentity> regularFile_;
-    bool readAheadPays_ = false;
-    // How this input is read: once reading has started, exactly one of the two is set.
-    std::unique_ptr<TReadAhead> readAhead_;
-    std::unique_ptr<char[]> buffer_;
+    std::unique_ptr<TState> state_;
 };
 
 } // namespace kestrand

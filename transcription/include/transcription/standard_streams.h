@@ -1,19 +1,17 @@
 #pragma once
 
-#include "transcription/file_descriptor.h"
-
 namespace kestrand {
 
-// Makes sure descriptors 0, 1 and 2 are open, so that no file the program opens is later
-// taken for a standard stream. A closed one is held by /dev/null opened the other way round
-// (standard input write-only, the others read-only), so using it still fails as a closed
-// stream does. Call first thing in main, before any thread starts.
-void GuardStandardDescriptors();
+// Readies the standard streams for a program of ours. Call first thing in main, before any
+// thread starts. On POSIX, makes sure descriptors 0, 1 and 2 are open, so that no file the
+// program opens is later taken for a standard stream: a closed one is held by /dev/null
+// opened the other way round (standard input write-only, the others read-only), so using it
+// still fails as a closed stream does. On Windows, puts the C runtime's streams in binary
+// mode, so that no CR is added before LF and byte 26 ends nothing.
+void PrepareStandardStreams();
 
-// A descriptor of the conversion's own for reading standard input or writing standard
-// output, closed by its owner without closing the stream; empty, with errno set to EBADF,
-// when the stream is closed or open only the other way.
-TFileDescriptor DuplicateStandardInput();
-TFileDescriptor DuplicateStandardOutput();
+// Whether standard output is a terminal that shows colour: on POSIX, one whose TERM is set
+// and not "dumb"; on Windows, a console that takes escape sequences, which this turns on.
+bool StandardOutputTakesColour();
 
 } // namespace kestrand

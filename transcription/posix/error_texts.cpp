@@ -1,6 +1,7 @@
 #include "transcription/file_error.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace kestrand {
 
@@ -27,16 +28,8 @@ std::string InputErrorText(int errnum) {
     }
 }
 
-void RaiseInputError(int errnum) {
-    throw TFileError(InputErrorText(errnum), errnum);
-}
-
-void RaiseCannotCreate(const std::string& outputName, int errnum) {
-    throw TFileError("Cannot create file " + outputName, errnum);
-}
-
-void RaiseStreamWriteError(int errnum) {
-    throw TFileError("Stream write error", errnum);
+std::string ReasonText(int reason) {
+    return std::strerror(reason);
 }
 
 } // namespace kestrand

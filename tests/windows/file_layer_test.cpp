@@ -1,0 +1,213 @@
+#include "fixtures.h"
+#include "reference_transcription.h"
+#include "run_process.h"
+#include "sample_text.h"
+#include "scratch_folder.h"
+#include "transcription/closing_period.h"
+#include "transcription/file_error.h"
+#include "transcription/windows/utf16.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <windows.h>
+
+namespace kestrand::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Found from the test program, which knows its own full path on any drive: the build's
+// path is a Linux one, which Wine's drives spell otherwise.
+std::string CliPath() {
+    wchar_t self[MAX_PATH];
+    const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    return ToUtf8((fs::path(std::wstring(self, length)).parent_path() / KESTRAND_CLI).wstring());
+}
+
+const std::string kCli = CliPath();
+const std::string kInput("x\0", 2);
+const std::string kIdenticalText =
+    "kestrand-cli: Input file name and output file name must not be identical.\n";
+
+std::string FailureText(const std::string& text, DWORD reason) {
+    return "kestrand-cli: " +
+           WithClosingPeriod(text + ": " + ReasonText(static_cast<int>(reason))) + "\n";
+}
+
+struct TCliCase {
+    const char* Name;
+    std::vector<std::string> Arguments;
+    std::string Input;
+    int ExitCode;
+    std::string Out;
+    std::string Err;
+    std::string OutputFileAfter = kEarlierOutput;
+};
+
+void PrintTo(const TCliCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+// Run in a folder holding in.txt ("x\0"), its hard link hard.txt, out.txt and a folder sub.
+const std::vector<TCliCase> kCliCases = {
+    {"NoNamesIsAFilter", {}, "s\t", 0, "s<#9#>\r\n", ""},
+    // No CR is added before LF, and Ctrl+Z is a byte like any other, on both sides.
+    {"StandardStreamsAreBinary", {"-", "-"}, "a\x1a\r\nb\n", 0, "a<#26#>\r\nb\r\n", ""},
+    {"TwoNames", {"in.txt", "out.txt"}, "", 0, "", "", "x<#0#>\r\n"},
+    {"MarkersInUtf8", {"-b", "«", "-a", "»", "in.txt", "-"}, "", 0, "x«0»\r\n", ""},
+    {"OtherLetterCase", {"in.txt", "IN.TXT"}, "", 1, "", kIdenticalText},
+    {"DotStep", {"in.txt", ".\\in.txt"}, "", 1, "", kIdenticalText},
+    {"ParentStep", {"in.txt", "sub\\..\\in.txt"}, "", 1, "", kIdenticalText},
+    {"HardLink", {"in.txt", "hard.txt"}, "", 1, "", kIdenticalText},
+    {"MissingInput",
+     {"missing.txt", "out.txt"},
+     "",
+     1,
+     "",
+     "kestrand-cli: Could not open input file missing.txt\n"},
+    {"MissingFolder",
+     {"in.txt", "nowhere\\out.txt"},
+     "",
+     2,
+     "",
+     FailureText("Cannot create file nowhere\\out.txt", ERROR_PATH_NOT_FOUND)},
+    {"AFolderAsOutput",
+     {"in.txt", "sub"},
+     "",
+     2,
+     "",
+     FailureText("Cannot create file sub", ERROR_ACCESS_DENIED)},
+};
+
+class WindowsCliTest : public ::testing::TestWithParam<TCliCase> {};
+
+TEST_P(WindowsCliTest, ExitsWithItsCodeAndLeavesNothingBehind) {
+    const TCliCase& c = GetParam();
+    TScratchFolder scratch;
+    WriteFile("in.txt", kInput);
+    fs::create_hard_link("in.txt", "hard.txt");
+    WriteFile("out.txt", kEarlierOutput);
+    fs::create_directory("sub");
+    std::vector<std::string> command{kCli};
+    command.insert(command.end(), c.Arguments.begin(), c.Arguments.end());
+
+    const TProcessResult result = RunProcess(command, c.Input);
+
+    EXPECT_EQ(result.ExitCode, c.ExitCode);
+    EXPECT_EQ(result.Out, c.Out);
+    EXPECT_TRUE(result.Err.starts_with(c.Err)) << result.Err;
+    EXPECT_EQ(ReadFile("out.txt"), c.OutputFileAfter);
+    EXPECT_EQ(ReadFile("in.txt"), kInput);
+    EXPECT_EQ(ListFolder("."), (std::vector<std::string>{"hard.txt", "in.txt", "out.txt", "sub"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WindowsCliTest, ::testing::ValuesIn(kCliCases),
+                         [](const auto& row) { return std::string(row.param.Name); });
+
+TEST(WindowsOutputTest, ReadOnlyOutputIsRefusedAndLeftAlone) {
+    TScratchFolder scratch;
+    WriteFile("in.txt", kInput);
+    WriteFile("out.txt", kEarlierOutput);
+    ASSERT_TRUE(::SetFileAttributesW(L"out.txt", FILE_ATTRIBUTE_READONLY));
+
+    const TProcessResult result = RunProcess({kCli, "in.txt", "out.txt"});
+
+    EXPECT_EQ(result.ExitCode, 2);
+    EXPECT_EQ(result.Err, FailureText("Cannot create file out.txt", ERROR_ACCESS_DENIED));
+    EXPECT_EQ(ReadFile("out.txt"), kEarlierOutput);
+    EXPECT_NE(::GetFileAttributesW(L"out.txt") & FILE_ATTRIBUTE_READONLY, 0u);
+    EXPECT_EQ(ListFolder("."), (std::vector<std::string>{"in.txt", "out.txt"}));
+    ::SetFileAttributesW(L"out.txt", FILE_ATTRIBUTE_NORMAL);
+}
+
+// A folder chain whose full path is longer than the 260 characters of old Windows calls.
+std::string LongFolder() {
+    std::string relative;
+    std::wstring full = L"\\\\?\\" + fs::current_path().wstring();
+    for (int level = 0; level < 6; ++level) {
+        const std::string step(60, static_cast<char>('a' + level));
+        relative += step + "\\";
+        full += L"\\" + ToUtf16(step);
+        ::CreateDirectoryW(full.c_str(), nullptr);
+    }
+    return relative;
+}
+
+struct TNameCase {
+    const char* Name;
+    std::string Input;
+    std::string Output;
+};
+
+void PrintTo(const TNameCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+const std::vector<TNameCase> kNameCases = {
+    {"NonLatinWithSpaces", "Zürich Ωμέγα 東京.txt", "выход 出力.txt"},
+    {"Emoji", "\xF0\x9F\x93\x84 in.txt", "\xF0\x9F\x93\x9D out.txt"},
+    {"LongerThan260", "{long}in.txt", "{long}out.txt"},
+};
+
+class WindowsNameTest : public ::testing::TestWithParam<TNameCase> {};
+
+TEST_P(WindowsNameTest, ConvertsAndReplacesUnderAnyName) {
+    TScratchFolder scratch;
+    const std::string folder = GetParam().Input.starts_with("{long}") ? LongFolder() : "";
+    const auto named = [&folder](std::string name) {
+        return name.starts_with("{long}") ? folder + name.substr(6) : name;
+    };
+    const TConversionRequest request{named(GetParam().Input), named(GetParam().Output), "<#", "#>"};
+    const std::wstring prefix = L"\\\\?\\" + fs::current_path().wstring() + L"\\";
+    const fs::path input = prefix + ToUtf16(request.InputName);
+    const fs::path output = prefix + ToUtf16(request.OutputName);
+    ASSERT_GT(output.wstring().size(), folder.empty() ? 0u : 260u);
+    WriteFile(input, kSampleInput);
+    WriteFile(output, kEarlierOutput);
+
+    EXPECT_EQ(RunConversion(request), kDone);
+
+    EXPECT_EQ(ReadFile(output), kSampleConverted);
+    EXPECT_EQ(RunConversion({request.InputName, "./" + request.InputName, "<#", "#>"}).Text,
+              "Input file name and output file name must not be identical.");
+    EXPECT_EQ(ReadFile(input), kSampleInput);
+    // Listed by the system itself: std::filesystem does not take \\?\ paths whole.
+    std::vector<std::string> listing;
+    WIN32_FIND_DATAW found;
+    const HANDLE search = ::FindFirstFileW((prefix + ToUtf16(folder) + L"*").c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    do {
+        if (found.cFileName[0] != L'.' || std::wstring_view(found.cFileName).size() > 2) {
+            listing.push_back(ToUtf8(found.cFileName));
+        }
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    std::sort(listing.begin(), listing.end());
+    std::vector<std::string> expected{request.InputName.substr(folder.size()),
+                                      request.OutputName.substr(folder.size())};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listing, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WindowsNameTest, ::testing::ValuesIn(kNameCases),
+                         [](const auto& row) { return std::string(row.param.Name); });
+
+TEST(WindowsMonitorTest, CancelSetsTheEventAndLeavesTheEarlierOutput) {
+    TScratchFolder scratch;
+    WriteFile("in.txt", kSampleInput);
+    WriteFile("out.txt", kEarlierOutput);
+    TConversionMonitor monitor;
+    const auto wake = reinterpret_cast<HANDLE>(monitor.WakeHandle());
+    EXPECT_EQ(::WaitForSingleObject(wake, 0), WAIT_TIMEOUT);
+
+    monitor.Cancel();
+
+    EXPECT_EQ(::WaitForSingleObject(wake, 0), WAIT_OBJECT_0);
+    EXPECT_THROW(RunConversion({"in.txt", "out.txt", "<#", "#>"}, &monitor), TConversionCancelled);
+    EXPECT_EQ(ReadFile("out.txt"), kEarlierOutput);
+    EXPECT_EQ(ListFolder("."), (std::vector<std::string>{"in.txt", "out.txt"}));
+}
+
+} // namespace
+} // namespace kestrand::testing

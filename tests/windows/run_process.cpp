@@ -1,0 +1,100 @@
+#include "run_process.h"
+
+#include "transcription/windows/handle.h"
+#include "transcription/windows/utf16.h"
+
+#include <stdexcept>
+
+namespace kestrand::testing {
+
+namespace {
+
+// One argument as CommandLineToArgvW reads it back: quoted, with the backslashes before a
+// quote (or the closing one) doubled.
+std::wstring Quoted(const std::wstring& argument) {
+    std::wstring quoted = L"\"";
+    std::size_t backslashes = 0;
+    for (const wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        quoted += c;
+        backslashes = 0;
+    }
+    quoted.append(2 * backslashes, L'\\');
+    return quoted + L"\"";
+}
+
+// A file the child's output goes to, which nothing can fill up as a pipe would; the system
+// deletes it with its last handle.
+kestrand::THandle CaptureFile() {
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    wchar_t folder[MAX_PATH + 1];
+    wchar_t name[MAX_PATH + 1];
+    if (::GetTempPathW(MAX_PATH + 1, folder) == 0 ||
+        ::GetTempFileNameW(folder, L"out", 0, name) == 0) {
+        throw std::runtime_error("cannot make a capture file");
+    }
+    kestrand::THandle file(::CreateFileW(
+        name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        &inherited, CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    if (!file) {
+        throw std::runtime_error("cannot make a capture file");
+    }
+    return file;
+}
+
+std::string Captured(HANDLE file) {
+    ::SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+    std::string bytes;
+    char buffer[4096];
+    for (DWORD got = 0; ::ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0;) {
+        bytes.append(buffer, got);
+    }
+    return bytes;
+}
+
+} // namespace
+
+TProcessResult RunProcess(const std::vector<std::string>& arguments, std::string_view input) {
+    std::wstring commandLine;
+    for (const std::string& argument : arguments) {
+        commandLine += (commandLine.empty() ? L"" : L" ") + Quoted(kestrand::ToUtf16(argument));
+    }
+    const kestrand::THandle out = CaptureFile();
+    const kestrand::THandle err = CaptureFile();
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    if (!::CreatePipe(&readEnd, &writeEnd, &inherited, 0)) {
+        throw std::runtime_error("cannot make the input pipe");
+    }
+    const kestrand::THandle feed(readEnd);
+    kestrand::THandle feeder(writeEnd);
+    ::SetHandleInformation(feeder.Get(), HANDLE_FLAG_INHERIT, 0);
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = feed.Get();
+    startup.hStdOutput = out.Get();
+    startup.hStdError = err.Get();
+    PROCESS_INFORMATION started{};
+    if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                          &startup, &started)) {
+        return {-1, "", "cannot start " + arguments.at(0)};
+    }
+    const kestrand::THandle process(started.hProcess);
+    const kestrand::THandle thread(started.hThread);
+    // A child that stops reading early ends the write, not the test.
+    kestrand::WriteAll(feeder.Get(), input);
+    feeder.Close();
+    ::WaitForSingleObject(process.Get(), INFINITE);
+    DWORD code = 0;
+    ::GetExitCodeProcess(process.Get(), &code);
+    return {static_cast<int>(code), Captured(out.Get()), Captured(err.Get())};
+}
+
+} // namespace kestrand::testing

@@ -1,0 +1,17 @@
+#include "transcription/file_error.h"
+
+namespace kestrand {
+
+void RaiseInputError(int reason) {
+    throw TFileError(InputErrorText(reason), reason);
+}
+
+void RaiseCannotCreate(const std::string& outputName, int reason) {
+    throw TFileError("Cannot create file " + outputName, reason);
+}
+
+void RaiseStreamWriteError(int reason) {
+    throw TFileError("Stream write error", reason);
+}
+
+} // namespace kestrand

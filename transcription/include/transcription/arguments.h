@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kestrand {
+
+// The program's arguments as the core takes names: on POSIX the bytes main was given, on
+// Windows the UTF-16 command line in UTF-8, so that any name reaches the core whole.
+std::vector<std::string> ProgramArguments(int argc, char* argv[]);
+
+} // namespace kestrand
