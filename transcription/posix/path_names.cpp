@@ -4,10 +4,6 @@
 
 namespace kestrand {
 
-bool IsPathName(const std::string& name) {
-    return name.find('\0') == std::string::npos;
-}
-
 bool FileExists(const std::string& name) {
     struct stat status;
     return !name.empty() && IsPathName(name) && ::stat(name.c_str(), &status) == 0 &&

@@ -1,5 +1,6 @@
 #include "transcription/windows/full_path.h"
 
+#include "transcription/path_names.h"
 #include "transcription/windows/utf16.h"
 
 #include <windows.h>
@@ -7,7 +8,7 @@
 namespace kestrand {
 
 std::optional<std::wstring> FullPath(const std::string& name) {
-    if (name.empty()) {
+    if (name.empty() || !IsPathName(name)) {
         ::SetLastError(ERROR_INVALID_NAME);
         return std::nullopt;
     }
