@@ -163,6 +163,7 @@ int main(int argc, char* argv[]) {
     std::vector<std::string> arguments = kestrand::ProgramArguments(argc, argv);
     arguments.at(0) = kProgram;
     std::vector<char*> words;
+    words.reserve(arguments.size() + 1);
     for (std::string& argument : arguments) {
         words.push_back(argument.data());
     }
