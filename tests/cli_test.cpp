@@ -1,3 +1,4 @@
+#include "file_capabilities.h"
 #include "fixtures.h"
 #include "reference_transcription.h"
 #include "run_process.h"
@@ -9,7 +10,6 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
-#include <linux/capability.h>
 #include <poll.h>
 #include <string_view>
 #include <sys/mman.h>
@@ -485,10 +485,7 @@ const std::vector<TUnprivilegedCase> kUnprivilegedCases = {
          WriteFile("out.txt", kEarlierOutput);
          Give(".", kNobody, kNobody, 0755);
          Give("out.txt", kNobody, kNobody, 0755);
-         const vfs_cap_data capability{VFS_CAP_REVISION_2 | VFS_CAP_FLAGS_EFFECTIVE,
-                                       {{1u << CAP_NET_RAW, 0}, {0, 0}}};
-         ASSERT_EQ(::setxattr("out.txt", "security.capability", &capability, sizeof capability, 0),
-                   0);
+         ASSERT_TRUE(GiveCapability("out.txt"));
      },
      {"/dev/zero", "out.txt"},
      2,

@@ -1,3 +1,4 @@
+#include "file_capabilities.h"
 #include "fixtures.h"
 #include "reference_transcription.h"
 #include "sample_text.h"
@@ -12,7 +13,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <linux/capability.h>
 #include <optional>
 #include <sched.h>
 #include <sys/mount.h>
@@ -338,18 +338,14 @@ TEST_P(DiskFullTest, InPlaceSecuresItsSpaceBeforeOverwriting) {
     EXPECT_EQ(ReadFile("small/holes.txt"), converted);
 
     WriteSparse("small/holes.txt", kHoles);
-    const vfs_cap_data capability{VFS_CAP_REVISION_2 | VFS_CAP_FLAGS_EFFECTIVE,
-                                  {{1u << CAP_NET_RAW, 0}, {0, 0}}};
-    const bool capable = ::setxattr("small/holes.txt", "security.capability", &capability,
-                                    sizeof capability, 0) == 0;
+    const bool capable = GiveCapability("small/holes.txt");
     const std::string holes = ReadFile("small/holes.txt");
     WriteFile("big.txt", std::string(std::size_t{1} << 20, '\a')); // 5 MiB once converted
     EXPECT_EQ(FailureOf({"big.txt", "small/holes.txt", "<#", "#>"}),
               "Stream write error: No space left on device");
     EXPECT_TRUE(ReadFile("small/holes.txt") == holes); // 4 MiB, not shown
     if (capable) {
-        EXPECT_EQ(::getxattr("small/holes.txt", "security.capability", nullptr, 0),
-                  ssize_t(sizeof capability));
+        EXPECT_TRUE(HasCapabilities("small/holes.txt"));
     }
 }
 

@@ -1,3 +1,4 @@
+#include "file_capabilities.h"
 #include "fixtures.h"
 #include "reference_transcription.h"
 #include "sample_text.h"
@@ -16,7 +17,6 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
-#include <linux/capability.h>
 #include <linux/fs.h>
 #include <optional>
 #include <sys/file.h>
@@ -324,10 +324,7 @@ TEST(OutputInPlaceTest, KeepsTheFileCapabilities) {
     WriteFile("a.txt", kSampleInput);
     WriteFile("out.txt", kEarlierOutput);
     fs::create_hard_link("out.txt", "other-name.txt");
-    // CAP_NET_RAW, permitted and effective, in the kernel's version 2 layout.
-    const vfs_cap_data capability{VFS_CAP_REVISION_2 | VFS_CAP_FLAGS_EFFECTIVE,
-                                  {{1u << CAP_NET_RAW, 0}, {0, 0}}};
-    if (::setxattr("out.txt", "security.capability", &capability, sizeof capability, 0) != 0) {
+    if (!GiveCapability("out.txt")) {
         GTEST_SKIP() << "no file capabilities here";
     }
     const std::string before = Attribute("out.txt", "security.capability");

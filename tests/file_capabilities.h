@@ -1,0 +1,21 @@
+#pragma once
+
+#include <linux/capability.h>
+#include <string>
+#include <sys/xattr.h>
+
+namespace kestrand::testing {
+
+// Gives `file` a file capability, CAP_NET_RAW permitted and effective, as setcap does; false
+// where the file system or the caller cannot.
+inline bool GiveCapability(const std::string& file) {
+    const vfs_cap_data capability{VFS_CAP_REVISION_2 | VFS_CAP_FLAGS_EFFECTIVE,
+                                  {{1u << CAP_NET_RAW, 0}, {0, 0}}};
+    return ::setxattr(file.c_str(), "security.capability", &capability, sizeof capability, 0) == 0;
+}
+
+inline bool HasCapabilities(const std::string& file) {
+    return ::getxattr(file.c_str(), "security.capability", nullptr, 0) > 0;
+}
+
+} // namespace kestrand::testing
