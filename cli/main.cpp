@@ -158,10 +158,8 @@ int main(int argc, char* argv[]) {
         {nullptr, 0, nullptr, 0},
     };
 
-    // getopt_long takes them as main's, and names the program after the first in its
-    // complaints.
-    std::vector<std::string> arguments = kestrand::ProgramArguments(argc, argv);
-    arguments.at(0) = kProgram;
+    // getopt_long takes them as main's.
+    std::vector<std::string> arguments = kestrand::ProgramArguments(argc, argv, kProgram);
     std::vector<char*> words;
     words.reserve(arguments.size() + 1);
     for (std::string& argument : arguments) {

@@ -52,6 +52,8 @@ void PrintTo(const TCliCase& c, std::ostream* os) {
 // Run in a folder holding in.txt ("x\0"), its hard link hard.txt, out.txt and a folder sub.
 const std::vector<TCliCase> kCliCases = {
     {"NoNamesIsAFilter", {}, "s\t", 0, "s<#9#>\r\n", ""},
+    // The C library's own complaint names the program as every other message does.
+    {"UnknownOption", {"-x", "in.txt", "out.txt"}, "", 2, "", "kestrand-cli: unknown option"},
     // No CR is added before LF, and Ctrl+Z is a byte like any other, on both sides.
     {"StandardStreamsAreBinary", {"-", "-"}, "a\x1a\r\nb\n", 0, "a<#26#>\r\nb\r\n", ""},
     {"TwoNames", {"in.txt", "out.txt"}, "", 0, "", "", "x<#0#>\r\n"},

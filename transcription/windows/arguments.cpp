@@ -8,8 +8,9 @@
 
 namespace kestrand {
 
-// main's own arguments are in the ANSI code page, which cannot hold every name.
-std::vector<std::string> ProgramArguments(int, char*[]) {
+// main's own arguments are in the ANSI code page, which cannot hold every name. MinGW's getopt
+// names the program after the C runtime's own first argument, whatever it is given.
+std::vector<std::string> ProgramArguments(int, char*[], const char* programName) {
     int count = 0;
     wchar_t** words = ::CommandLineToArgvW(::GetCommandLineW(), &count);
     if (words == nullptr) {
@@ -18,9 +19,12 @@ std::vector<std::string> ProgramArguments(int, char*[]) {
     }
     const std::unique_ptr<wchar_t*, decltype(&::LocalFree)> owned(words, &::LocalFree);
     std::vector<std::string> arguments;
+    arguments.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         arguments.push_back(ToUtf8(words[i]));
     }
+    arguments.at(0) = programName;
+    __argv[0] = const_cast<char*>(programName);
     return arguments;
 }
 
