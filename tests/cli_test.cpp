@@ -1,3 +1,4 @@
+#include "cli_case.h"
 #include "file_capabilities.h"
 #include "fixtures.h"
 #include "reference_transcription.h"
@@ -26,20 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kCli = KESTRAND_CLI;
-
-struct TCliCase {
-    const char* Name;
-    std::vector<std::string> Arguments;
-    std::string Input;
-    int ExitCode;
-    std::string Out;
-    std::string Err; // compared as a prefix
-    std::string OutputFileAfter = kEarlierOutput;
-};
-
-void PrintTo(const TCliCase& c, std::ostream* os) {
-    *os << c.Name;
-}
 
 const std::vector<TCliCase> kCliCases = {
     {"Version", {"--version"}, "", 0, "kestrand-cli " KESTRAND_VERSION "\n", ""},

@@ -1,3 +1,4 @@
+#include "cli_case.h"
 #include "fixtures.h"
 #include "reference_transcription.h"
 #include "run_process.h"
@@ -33,20 +34,6 @@ const std::string kIdenticalText =
 std::string FailureText(const std::string& text, DWORD reason) {
     return "kestrand-cli: " +
            WithClosingPeriod(text + ": " + ReasonText(static_cast<int>(reason))) + "\n";
-}
-
-struct TCliCase {
-    const char* Name;
-    std::vector<std::string> Arguments;
-    std::string Input;
-    int ExitCode;
-    std::string Out;
-    std::string Err;
-    std::string OutputFileAfter = kEarlierOutput;
-};
-
-void PrintTo(const TCliCase& c, std::ostream* os) {
-    *os << c.Name;
 }
 
 // Run in a folder holding in.txt ("x\0"), its hard link hard.txt, out.txt and a folder sub.
