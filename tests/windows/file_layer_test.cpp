@@ -6,6 +6,7 @@
 #include "scratch_folder.h"
 #include "transcription/closing_period.h"
 #include "transcription/file_error.h"
+#include "transcription/windows/handle.h"
 #include "transcription/windows/utf16.h"
 
 #include <algorithm>
@@ -110,6 +111,23 @@ TEST(WindowsOutputTest, ReadOnlyOutputIsRefusedAndLeftAlone) {
     ::SetFileAttributesW(L"out.txt", FILE_ATTRIBUTE_NORMAL);
 }
 
+// Wine keeps neither access control lists, creation times nor the not-indexed attribute, so
+// only these attributes can be seen to survive here.
+TEST(WindowsOutputTest, ReplacementKeepsTheAttributes) {
+    TScratchFolder scratch;
+    WriteFile("in.txt", kInput);
+    WriteFile("out.txt", kEarlierOutput);
+    constexpr DWORD kAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    ASSERT_TRUE(::SetFileAttributesW(L"out.txt", kAttributes));
+
+    const TProcessResult result = RunProcess({kCli, "in.txt", "out.txt"});
+
+    EXPECT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_EQ(ReadFile("out.txt"), "x<#0#>\r\n");
+    EXPECT_EQ(::GetFileAttributesW(L"out.txt") & ~FILE_ATTRIBUTE_ARCHIVE, kAttributes);
+    EXPECT_EQ(ListFolder("."), (std::vector<std::string>{"in.txt", "out.txt"}));
+}
+
 // A folder chain whose full path is longer than the 260 characters of old Windows calls.
 std::string LongFolder() {
     std::string relative;
@@ -197,6 +215,60 @@ TEST(WindowsMonitorTest, CancelSetsTheEventAndLeavesTheEarlierOutput) {
     EXPECT_EQ(ReadFile("out.txt"), kEarlierOutput);
     EXPECT_EQ(ListFolder("."), (std::vector<std::string>{"in.txt", "out.txt"}));
 }
+
+// A named pipe of the test's own whose end here does nothing: a conversion that reads from it
+// or writes into it waits until cancelled.
+struct TIdlePipe {
+    std::string Name;
+    THandle End;
+};
+
+TIdlePipe MakeIdlePipe(const char* leaf) {
+    const std::string name = std::string("\\\\.\\pipe\\kestrand-test-") + leaf + "-" +
+                             std::to_string(::GetCurrentProcessId());
+    // One instance: checking the request must not take it from the conversion.
+    THandle end(::CreateNamedPipeW(ToUtf16(name).c_str(), PIPE_ACCESS_DUPLEX,
+                                   PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr));
+    return {name, std::move(end)};
+}
+
+struct TWaitCase {
+    const char* Name;
+    bool PipeIsInput;
+};
+
+void PrintTo(const TWaitCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class WindowsPipeWaitTest : public ::testing::TestWithParam<TWaitCase> {};
+
+TEST_P(WindowsPipeWaitTest, CancelEndsTheWaitAndLeavesTheEarlierOutput) {
+    TScratchFolder scratch;
+    WriteFile("in.txt", std::string(std::size_t{1} << 20, 'x'));
+    WriteFile("out.txt", kEarlierOutput);
+    const TIdlePipe pipe = MakeIdlePipe(GetParam().Name);
+    ASSERT_TRUE(pipe.End);
+    const bool pipeIsInput = GetParam().PipeIsInput;
+    TConversionMonitor monitor;
+
+    auto ended = ConvertInBackground(
+        {pipeIsInput ? pipe.Name : "in.txt", pipeIsInput ? "out.txt" : pipe.Name, "<#", "#>"},
+        monitor);
+
+    ASSERT_EQ(ended.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
+        << ended.get();
+    monitor.Cancel();
+    ASSERT_EQ(ended.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(ended.get(), "cancelled");
+    EXPECT_EQ(ReadFile("out.txt"), kEarlierOutput);
+    EXPECT_EQ(ListFolder("."), (std::vector<std::string>{"in.txt", "out.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WindowsPipeWaitTest,
+                         ::testing::Values(TWaitCase{"InputWithoutWriter", true},
+                                           TWaitCase{"OutputWithoutReader", false}),
+                         [](const auto& row) { return std::string(row.param.Name); });
 
 } // namespace
 } // namespace kestrand::testing

@@ -1,15 +1,16 @@
 #pragma once
 
+#include "transcription/conversion_monitor.h"
 #include "transcription/output.h"
 #include "transcription/windows/handle.h"
 
 namespace kestrand {
 
 // An output written as it comes: a console, a pipe, a device (NUL), or standard output
-// whatever it leads to.
+// whatever it leads to. A write that waits for a reader ends when the monitor is cancelled.
 class TDirectOutput final : public TOutput {
 public:
-    explicit TDirectOutput(THandle handle);
+    TDirectOutput(THandle handle, const TConversionMonitor* monitor);
 
     std::optional<TFileIdentity> Existing() const override { return identity_; }
     void Write(std::string_view bytes) override;
@@ -17,6 +18,7 @@ public:
 
 private:
     THandle handle_;
+    const TConversionMonitor* monitor_;
     std::optional<TFileIdentity> identity_;
 };
 

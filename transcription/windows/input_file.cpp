@@ -1,6 +1,7 @@
 #include "transcription/input_file.h"
 
 #include "transcription/file_error.h"
+#include "transcription/windows/cancel_on_wake.h"
 #include "transcription/windows/file_information.h"
 #include "transcription/windows/full_path.h"
 #include "transcription/windows/handle.h"
@@ -79,7 +80,12 @@ std::string_view TInputFile::Read() {
         state.monitor_->CheckCancelled();
     }
     DWORD got = 0;
-    if (!::ReadFile(state.handle_.Get(), state.buffer_.get(), kBufferSize, &got, nullptr)) {
+    const auto read = [&state, &got] {
+        return ::ReadFile(state.handle_.Get(), state.buffer_.get(), kBufferSize, &got, nullptr) !=
+               FALSE;
+    };
+    // Only what is not a disk file can keep a read waiting.
+    if (!(state.regularFile_ ? read() : CallCancellably(state.monitor_, read))) {
         // A pipe whose writers have all gone has ended, as on POSIX.
         if (const DWORD failure = ::GetLastError(); failure != ERROR_BROKEN_PIPE) {
             RaiseInputError(static_cast<int>(failure));

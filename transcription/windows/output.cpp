@@ -18,29 +18,36 @@ namespace {
 } // namespace
 
 // The temporaries here are deleted by the system whatever ends the process, as Linux's
-// nameless ones are, so there is one kind. No cancel is needed: no open or write here waits
-// for another process.
-std::unique_ptr<TOutput> OpenOutput(const std::string& name, TTemporaryKind, TConversionMonitor*) {
+// nameless ones are, so there is one kind. No open waits for another process here: a pipe
+// without a free instance is refused at once.
+std::unique_ptr<TOutput> OpenOutput(const std::string& name, TTemporaryKind,
+                                    TConversionMonitor* monitor) {
     const auto path = FullPath(name);
     if (!path) {
         RaiseCannotCreateForLastError(name);
     }
-    // Opening for writing asks the permission replacing needs: a read-only file is refused
-    // and left alone. Where the system would let it be opened all the same (Wine run by
-    // root), its attribute refuses it, as Windows refuses to rename over it.
-    THandle existing(::CreateFileW(path->c_str(), GENERIC_WRITE,
+    // Opening for writing asks the permission replacing needs (and lets the file's look be
+    // read for its replacement): a read-only file is refused and left alone. Where the
+    // system would let it be opened all the same (Wine run by root), its attribute refuses
+    // it, as Windows refuses to rename over it.
+    THandle existing(::CreateFileW(path->c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    std::optional<TFileIdentity> identity;
+    std::optional<TReplacedOutput::TExisting> found;
     if (existing) {
         const auto disk = DiskFileOf(existing.Get());
         if (!disk) {
-            return std::make_unique<TDirectOutput>(std::move(existing)); // NUL, CON, a pipe
+            // NUL, CON, a pipe
+            return std::make_unique<TDirectOutput>(std::move(existing), monitor);
         }
         if (disk->ReadOnly) {
             RaiseCannotCreate(name, ERROR_ACCESS_DENIED);
         }
-        identity = disk->Identity;
+        auto look = TFileLook::Of(existing.Get());
+        if (!look) {
+            RaiseCannotCreateForLastError(name);
+        }
+        found = {disk->Identity, std::move(*look)};
         existing.Close(); // a file open here could not be renamed over
     } else if (::GetLastError() != ERROR_FILE_NOT_FOUND) {
         RaiseCannotCreateForLastError(name);
@@ -49,15 +56,15 @@ std::unique_ptr<TOutput> OpenOutput(const std::string& name, TTemporaryKind, TCo
     if (!temporary) {
         RaiseCannotCreateForLastError(name);
     }
-    return std::make_unique<TReplacedOutput>(name, *path, std::move(temporary), identity);
+    return std::make_unique<TReplacedOutput>(name, *path, std::move(temporary), std::move(found));
 }
 
-std::unique_ptr<TOutput> OpenStandardOutput(TConversionMonitor*) {
+std::unique_ptr<TOutput> OpenStandardOutput(TConversionMonitor* monitor) {
     THandle output = DuplicateStandardHandle(STD_OUTPUT_HANDLE);
     if (!output) {
         RaiseStreamWriteError(static_cast<int>(::GetLastError()));
     }
-    return std::make_unique<TDirectOutput>(std::move(output));
+    return std::make_unique<TDirectOutput>(std::move(output), monitor);
 }
 
 } // namespace kestrand

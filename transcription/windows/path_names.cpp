@@ -3,12 +3,39 @@
 #include "transcription/windows/file_information.h"
 #include "transcription/windows/full_path.h"
 
+#include <algorithm>
+#include <cwctype>
+#include <string_view>
+
 namespace kestrand {
+
+namespace {
+
+// Opening a named pipe, even to read its attributes, connects to one of its instances and
+// takes it from the conversion, so a pipe is looked at by name only.
+bool IsPipeName(std::wstring_view path) {
+    if (path.size() < 9 || !(path.starts_with(L"\\\\.\\") || path.starts_with(L"\\\\?\\"))) {
+        return false;
+    }
+    constexpr std::wstring_view kPipe = L"pipe\\";
+    return std::equal(kPipe.begin(), kPipe.end(), path.begin() + 4,
+                      [](wchar_t a, wchar_t b) { return a == std::towlower(b); });
+}
+
+// A pipe exists when an instance of it is free or busy.
+bool PipeExists(const std::wstring& path) {
+    return ::WaitNamedPipeW(path.c_str(), 1) || ::GetLastError() == ERROR_SEM_TIMEOUT;
+}
+
+} // namespace
 
 bool FileExists(const std::string& name) {
     const auto path = FullPath(name);
     if (!path) {
         return false;
+    }
+    if (IsPipeName(*path)) {
+        return PipeExists(*path);
     }
     const DWORD attributes = ::GetFileAttributesW(path->c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
@@ -17,7 +44,7 @@ bool FileExists(const std::string& name) {
 bool SameExistingFile(const std::string& first, const std::string& second) {
     const auto firstPath = FullPath(first);
     const auto secondPath = FullPath(second);
-    if (!firstPath || !secondPath) {
+    if (!firstPath || !secondPath || IsPipeName(*firstPath) || IsPipeName(*secondPath)) {
         return false;
     }
     const auto a = DiskFileNamed(*firstPath);

@@ -8,9 +8,16 @@ namespace kestrand {
 
 TReplacedOutput::TReplacedOutput(std::string name, std::wstring path,
                                  std::unique_ptr<TTemporaryFile> temporary,
-                                 std::optional<TFileIdentity> existing)
+                                 std::optional<TExisting> existing)
     : name_(std::move(name)), path_(std::move(path)), temporary_(std::move(temporary)),
-      existing_(existing) {}
+      existing_(std::move(existing)) {}
+
+std::optional<TFileIdentity> TReplacedOutput::Existing() const {
+    if (!existing_) {
+        return std::nullopt;
+    }
+    return existing_->Identity;
+}
 
 void TReplacedOutput::Write(std::string_view bytes) {
     if (!WriteAll(temporary_->Get(), bytes)) {
@@ -22,7 +29,7 @@ void TReplacedOutput::Commit() {
     if (!::FlushFileBuffers(temporary_->Get())) {
         RaiseStreamWriteError(static_cast<int>(::GetLastError()));
     }
-    if (!temporary_->PutInPlace(path_)) {
+    if (!temporary_->PutInPlace(path_, existing_ ? &existing_->Look : nullptr)) {
         RaiseCannotCreate(name_, static_cast<int>(::GetLastError()));
     }
     temporary_.reset();

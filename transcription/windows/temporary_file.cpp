@@ -45,8 +45,8 @@ std::unique_ptr<TTemporaryFile> TTemporaryFile::Create(const std::wstring& folde
         wchar_t leaf[32];
         std::swprintf(leaf, std::size(leaf), L"\\.kestrand-%08x.tmp", random());
         const std::wstring name = folder + leaf;
-        THandle file(::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
-                                   CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr));
+        THandle file(::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE | WRITE_DAC,
+                                   0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr));
         if (!file) {
             if (::GetLastError() == ERROR_FILE_EXISTS) {
                 continue;
@@ -67,9 +67,9 @@ std::unique_ptr<TTemporaryFile> TTemporaryFile::Create(const std::wstring& folde
     return nullptr;
 }
 
-bool TTemporaryFile::PutInPlace(const std::wstring& target) {
+bool TTemporaryFile::PutInPlace(const std::wstring& target, const TFileLook* look) {
     const HANDLE file = handle_.Get();
-    if (!MakeOrdinary(file)) {
+    if (!(look != nullptr ? look->GiveTo(file) : MakeOrdinary(file))) {
         return false;
     }
     // Between the two steps the file would stay if the process ended: Ctrl+C and closing

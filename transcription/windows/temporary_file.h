@@ -1,5 +1,6 @@
 #pragma once
 
+#include "transcription/windows/file_look.h"
 #include "transcription/windows/handle.h"
 
 #include <memory>
@@ -16,9 +17,10 @@ public:
     static std::unique_ptr<TTemporaryFile> Create(const std::wstring& folder);
 
     HANDLE Get() const { return handle_.Get(); }
-    // Makes the file an ordinary one and renames it over `target` (a full path), replacing
-    // what is there. False, with the last error set, on failure: the file then still goes.
-    bool PutInPlace(const std::wstring& target);
+    // Gives the file `look` (that of the file it replaces), or else makes it an ordinary
+    // one, and renames it over `target` (a full path), replacing what is there. False, with
+    // the last error set, on failure: the file then still goes.
+    bool PutInPlace(const std::wstring& target, const TFileLook* look);
 
 private:
     explicit TTemporaryFile(THandle handle) : handle_(std::move(handle)) {}
