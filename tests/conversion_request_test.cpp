@@ -1,3 +1,4 @@
+#include "check_case.h"
 #include "fixtures.h"
 #include "reference_transcription.h"
 #include "sample_text.h"
@@ -12,20 +13,6 @@ namespace kestrand::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TCheckCase {
-    const char* Name;
-    TConversionRequest Request;
-    TNotice Expected;
-};
-
-void PrintTo(const TCheckCase& c, std::ostream* os) {
-    *os << c.Name;
-}
-
-const TNotice kIdentical{TNoticeKind::Error,
-                         "Input file name and output file name must not be identical.",
-                         TField::InputFilename};
 
 const std::vector<TCheckCase> kCheckCases = {
     {"AllEmpty",
@@ -49,12 +36,8 @@ const std::vector<TCheckCase> kCheckCases = {
     {"SameName", {"a.txt", "a.txt", "<#", "#>"}, kIdentical},
     {"SameNameWithDotStep", {"a.txt", "./a.txt", "<#", "#>"}, kIdentical},
     {"SameNameThroughParentStep", {"a.txt", "folder/../a.txt", "<#", "#>"}, kIdentical},
-    // sub leads to elsewhere/deep, so its parent is elsewhere, as the kernel goes.
-    {"ParentStepAfterALinkIsTheLinkTargetsParent", {"a.txt", "sub/../a.txt", "<#", "#>"}, kDone},
     {"SameNameAbsoluteAndRelative", {"a.txt", "{here}/a.txt", "<#", "#>"}, kIdentical},
-    {"OutputIsASymlinkToTheInput", {"a.txt", "link.txt", "<#", "#>"}, kIdentical},
     {"OutputIsAHardLinkToTheInput", {"a.txt", "hard.txt", "<#", "#>"}, kIdentical},
-    {"LetterCaseMakesNamesDiffer", {"a.txt", "A.txt", "<#", "#>"}, kDone},
     // A NUL byte would end a name early, at another, existing file.
     {"InputNameWithANulByte",
      {std::string("a.txt\0.new", 10), "out.txt", "<#", "#>"},
@@ -69,10 +52,8 @@ TEST_P(RunConversionChecksTest, ReportsTheFirstProblemAndTouchesNoFile) {
     TScratchFolder scratch;
     WriteFile("a.txt", kSampleInput);
     fs::create_directory("folder");
-    fs::create_symlink("a.txt", "link.txt");
     fs::create_hard_link("a.txt", "hard.txt");
-    fs::create_directories("elsewhere/deep");
-    fs::create_directory_symlink("elsewhere/deep", "sub");
+    MakeSystemLinks();
     const auto before = ListFolder(".");
 
     TConversionRequest request = GetParam().Request;
@@ -91,6 +72,8 @@ TEST_P(RunConversionChecksTest, ReportsTheFirstProblemAndTouchesNoFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RunConversionChecksTest, ::testing::ValuesIn(kCheckCases),
+                         [](const auto& row) { return std::string(row.param.Name); });
+INSTANTIATE_TEST_SUITE_P(System, RunConversionChecksTest, ::testing::ValuesIn(SystemCheckCases()),
                          [](const auto& row) { return std::string(row.param.Name); });
 
 TEST(RunConversionTest, ConvertsAndReplacesTheOutputOnEveryRun) {

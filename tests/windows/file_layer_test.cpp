@@ -39,23 +39,15 @@ std::string FailureText(const std::string& text, DWORD reason) {
 
 // Run in a folder holding in.txt ("x\0"), its hard link hard.txt, out.txt and a folder sub.
 const std::vector<TCliCase> kCliCases = {
-    {"NoNamesIsAFilter", {}, "s\t", 0, "s<#9#>\r\n", ""},
     // The C library's own complaint names the program as every other message does.
     {"UnknownOption", {"-x", "in.txt", "out.txt"}, "", 2, "", "kestrand-cli: unknown option"},
     // No CR is added before LF, and Ctrl+Z is a byte like any other, on both sides.
     {"StandardStreamsAreBinary", {"-", "-"}, "a\x1a\r\nb\n", 0, "a<#26#>\r\nb\r\n", ""},
-    {"TwoNames", {"in.txt", "out.txt"}, "", 0, "", "", "x<#0#>\r\n"},
     {"MarkersInUtf8", {"-b", "«", "-a", "»", "in.txt", "-"}, "", 0, "x«0»\r\n", ""},
     {"OtherLetterCase", {"in.txt", "IN.TXT"}, "", 1, "", kIdenticalText},
     {"DotStep", {"in.txt", ".\\in.txt"}, "", 1, "", kIdenticalText},
     {"ParentStep", {"in.txt", "sub\\..\\in.txt"}, "", 1, "", kIdenticalText},
     {"HardLink", {"in.txt", "hard.txt"}, "", 1, "", kIdenticalText},
-    {"MissingInput",
-     {"missing.txt", "out.txt"},
-     "",
-     1,
-     "",
-     "kestrand-cli: Could not open input file missing.txt\n"},
     {"MissingFolder",
      {"in.txt", "nowhere\\out.txt"},
      "",
@@ -92,6 +84,8 @@ TEST_P(WindowsCliTest, ExitsWithItsCodeAndLeavesNothingBehind) {
     EXPECT_EQ(ListFolder("."), (std::vector<std::string>{"hard.txt", "in.txt", "out.txt", "sub"}));
 }
 
+INSTANTIATE_TEST_SUITE_P(Arguments, WindowsCliTest, ::testing::ValuesIn(kArgumentCases),
+                         [](const auto& row) { return std::string(row.param.Name); });
 INSTANTIATE_TEST_SUITE_P(Cases, WindowsCliTest, ::testing::ValuesIn(kCliCases),
                          [](const auto& row) { return std::string(row.param.Name); });
 
