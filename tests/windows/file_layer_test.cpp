@@ -1,15 +1,16 @@
 #include "cli_case.h"
 #include "fixtures.h"
 #include "reference_transcription.h"
-#include "run_process.h"
 #include "sample_text.h"
 #include "scratch_folder.h"
+#include "started_process.h"
 #include "transcription/closing_period.h"
 #include "transcription/file_error.h"
 #include "transcription/windows/handle.h"
 #include "transcription/windows/utf16.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -208,6 +209,26 @@ TEST(WindowsMonitorTest, CancelSetsTheEventAndLeavesTheEarlierOutput) {
     EXPECT_THROW(RunConversion({"in.txt", "out.txt", "<#", "#>"}, &monitor), TConversionCancelled);
     EXPECT_EQ(ReadFile("out.txt"), kEarlierOutput);
     EXPECT_EQ(ListFolder("."), (std::vector<std::string>{"in.txt", "out.txt"}));
+}
+
+// Windows deletes the temporary with its last handle, whatever ends the process.
+TEST(WindowsEndTest, AKillLeavesTheEarlierOutputAndNoTemporary) {
+    TScratchFolder scratch;
+    WriteFile("out.txt", kEarlierOutput);
+    TStartedProcess cli({kCli, "-", "out.txt"});
+    cli.Feed("part of the input\n");
+    // The temporary is made before the input is read; it is the second name.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ListFolder(".").size() < 2 && std::chrono::steady_clock::now() < deadline) {
+        ::Sleep(10);
+    }
+    ASSERT_EQ(ListFolder(".").size(), 2u) << "no temporary was made";
+
+    ASSERT_TRUE(::TerminateProcess(cli.Process(), 9));
+
+    EXPECT_EQ(cli.Wait().ExitCode, 9);
+    EXPECT_EQ(ReadFile("out.txt"), kEarlierOutput);
+    EXPECT_EQ(ListFolder("."), (std::vector<std::string>{"out.txt"}));
 }
 
 // A named pipe of the test's own whose end here does nothing: a conversion that reads from it

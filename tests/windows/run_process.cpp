@@ -1,5 +1,4 @@
-#include "run_process.h"
-
+#include "started_process.h"
 #include "transcription/windows/handle.h"
 #include "transcription/windows/utf16.h"
 
@@ -29,7 +28,7 @@ std::wstring Quoted(const std::wstring& argument) {
 
 // A file the child's output goes to, which nothing can fill up as a pipe would; the system
 // deletes it with its last handle.
-kestrand::THandle CaptureFile() {
+THandle CaptureFile() {
     SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
     wchar_t folder[MAX_PATH + 1];
     wchar_t name[MAX_PATH + 1];
@@ -37,9 +36,9 @@ kestrand::THandle CaptureFile() {
         ::GetTempFileNameW(folder, L"out", 0, name) == 0) {
         throw std::runtime_error("cannot make a capture file");
     }
-    kestrand::THandle file(::CreateFileW(
-        name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-        &inherited, CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    THandle file(::CreateFileW(name, GENERIC_READ | GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherited,
+                               CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
     if (!file) {
         throw std::runtime_error("cannot make a capture file");
     }
@@ -58,43 +57,49 @@ std::string Captured(HANDLE file) {
 
 } // namespace
 
-TProcessResult RunProcess(const std::vector<std::string>& arguments, std::string_view input) {
+TStartedProcess::TStartedProcess(const std::vector<std::string>& arguments)
+    : out_(CaptureFile()), err_(CaptureFile()) {
     std::wstring commandLine;
     for (const std::string& argument : arguments) {
-        commandLine += (commandLine.empty() ? L"" : L" ") + Quoted(kestrand::ToUtf16(argument));
+        commandLine += (commandLine.empty() ? L"" : L" ") + Quoted(ToUtf16(argument));
     }
-    const kestrand::THandle out = CaptureFile();
-    const kestrand::THandle err = CaptureFile();
     SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
     HANDLE readEnd = nullptr;
     HANDLE writeEnd = nullptr;
     if (!::CreatePipe(&readEnd, &writeEnd, &inherited, 0)) {
         throw std::runtime_error("cannot make the input pipe");
     }
-    const kestrand::THandle feed(readEnd);
-    kestrand::THandle feeder(writeEnd);
-    ::SetHandleInformation(feeder.Get(), HANDLE_FLAG_INHERIT, 0);
+    const THandle feed(readEnd);
+    feeder_ = THandle(writeEnd);
+    ::SetHandleInformation(feeder_.Get(), HANDLE_FLAG_INHERIT, 0);
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = feed.Get();
-    startup.hStdOutput = out.Get();
-    startup.hStdError = err.Get();
+    startup.hStdOutput = out_.Get();
+    startup.hStdError = err_.Get();
     PROCESS_INFORMATION started{};
     if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                           &startup, &started)) {
-        return {-1, "", "cannot start " + arguments.at(0)};
+        throw std::runtime_error("cannot start " + arguments.at(0));
     }
-    const kestrand::THandle process(started.hProcess);
-    const kestrand::THandle thread(started.hThread);
-    // A child that stops reading early ends the write, not the test.
-    kestrand::WriteAll(feeder.Get(), input);
-    feeder.Close();
-    ::WaitForSingleObject(process.Get(), INFINITE);
+    process_ = THandle(started.hProcess);
+    const THandle thread(started.hThread);
+}
+
+TProcessResult TStartedProcess::Wait() {
+    feeder_.Close();
+    ::WaitForSingleObject(process_.Get(), INFINITE);
     DWORD code = 0;
-    ::GetExitCodeProcess(process.Get(), &code);
-    return {static_cast<int>(code), Captured(out.Get()), Captured(err.Get())};
+    ::GetExitCodeProcess(process_.Get(), &code);
+    return {static_cast<int>(code), Captured(out_.Get()), Captured(err_.Get())};
+}
+
+TProcessResult RunProcess(const std::vector<std::string>& arguments, std::string_view input) {
+    TStartedProcess process(arguments);
+    process.Feed(input);
+    return process.Wait();
 }
 
 } // namespace kestrand::testing

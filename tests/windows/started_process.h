@@ -1,0 +1,33 @@
+#pragma once
+
+#include "run_process.h"
+#include "transcription/windows/handle.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+#include <windows.h>
+
+namespace kestrand::testing {
+
+// A program started with its standard input a pipe fed from here and its output streams
+// captured in files, which nothing fills up as a pipe would.
+class TStartedProcess {
+public:
+    // Throws when the program cannot be started.
+    explicit TStartedProcess(const std::vector<std::string>& arguments);
+
+    HANDLE Process() const { return process_.Get(); }
+    // A child that stops reading early ends the write, not the test.
+    void Feed(std::string_view input) { WriteAll(feeder_.Get(), input); }
+    // Ends its input and waits for it to end.
+    TProcessResult Wait();
+
+private:
+    THandle out_;
+    THandle err_;
+    THandle feeder_;
+    THandle process_;
+};
+
+} // namespace kestrand::testing
