@@ -60,7 +60,10 @@ file_has_content() { [ -s "$1" ]; }
 process_ended() { ! kill -0 "$1" 2>/dev/null || grep -q ') Z ' "/proc/$1/stat"; }
 
 # A prefix of the test's own, made before there is a display, so no installer asks anything.
+# Its processes must be gone before the program starts: the desktop process they leave for a
+# while has no display, and a window then cannot be made.
 env -u DISPLAY WINEDLLOVERRIDES='mscoree,mshtml=' "$wine" wineboot -i >/dev/null 2>&1
+"$wineserver" -w
 
 # Xvfb picks a free display and writes its number to the descriptor.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
