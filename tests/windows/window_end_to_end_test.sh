@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # A person's session with kestrand.exe under Wine, on a real X server with a window manager:
-# start it on a file and convert; leave the fields empty one by one, so each notice shows and
-# the next keys go where it sends the focus; name a missing input and identical files; fail to
-# create the output, and go on; convert an input fed slowly through a named pipe while the
-# progress window shows; cancel two such conversions, with Esc and with its Cancel button;
-# end with Esc; close a second run during a conversion. The earlier output stays whole, no
-# temporary stays behind, both runs end with status 0. Every step waits on what can be seen,
-# never on a fixed delay.
+# start it on a file and convert; open and close both choosers; leave the fields empty one by
+# one, so each notice shows and the next keys go where it sends the focus; name a missing
+# input and identical files; fail to create the output, and go on; convert an input fed
+# slowly through a named pipe while the progress window shows; cancel two such conversions,
+# with Esc and with its Cancel button; end with Esc; close a second run during a conversion.
+# The earlier output stays whole, no temporary stays behind, both runs end with status 0.
+# Every step waits on what can be seen, never on a fixed delay.
 # Arguments: kestrand.exe and pipe_relay.exe.
 set -euo pipefail
 kestrand=$(realpath "$1")
@@ -42,17 +42,19 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Says where, innermost call first.
+fail() {
+    local lines=${BASH_LINENO[*]}
+    echo "FAIL: $* (lines ${lines% 0})"
+    exit 1
+}
 # Retries a command for up to 20 seconds.
 wait_for() {
     local tries=200
     until "$@" >/dev/null 2>&1; do
-        ((--tries > 0)) || { echo "FAIL: timed out waiting for: $* (line ${BASH_LINENO[0]})"; exit 1; }
+        ((--tries > 0)) || fail "timed out waiting for: $*"
         sleep 0.1
     done
-}
-fail() {
-    echo "FAIL: $* (line ${BASH_LINENO[0]})"
-    exit 1
 }
 not() { ! "$@"; }
 file_has_content() { [ -s "$1" ]; }
@@ -120,7 +122,7 @@ expect_output() {
     local expected actual
     expected=$(printf '%b' "$2" | od -c)
     actual=$(od -c <"$files/$1")
-    [ "$actual" = "$expected" ] || fail "$1 is"$'\n'"$actual"$'\n'"instead of"$'\n'"$expected"
+    [ "$actual" = "$expected" ] || fail "$1 is"$'\n'"$actual"$'\n'"instead of"$'\n'"$expected"$'\n'
 }
 # The folder holds exactly these names (a regular expression), no temporary besides.
 expect_files() {
@@ -162,6 +164,15 @@ fill o out.txt
 press_ok
 close_notice Information
 expect_output out.txt "$converted"
+
+# Alt+S and Alt+R open the choosers; Esc there closes only the chooser.
+for chooser in 's/Name of ANSI or ASCII file' 'r/Name of Target Project File'; do
+    xdotool key "alt+${chooser%%/*}"
+    wait_for has_focus "${chooser#*/}"
+    xdotool key Escape
+    wait_for not window_named "${chooser#*/}"
+    wait_for has_focus Kestrand
+done
 
 # Each notice sends the focus to the field it names, with the caret at the end: what is typed
 # next goes there, and the conversion shows where it went. A marker takes four characters.
@@ -267,7 +278,8 @@ end_pipe
 expect_output out.txt "$converted"
 expect_files 'in.txt|same.txt|out.txt|two.txt|three.txt|four.txt|slow.txt'
 
-echo "PASS: converted the named file; each notice sent the focus to its field; a marker took"
-echo "      four characters; the failure showed and the window went on; a slowly fed input"
-echo "      converted with its progress shown; cancels with Esc and Cancel left the earlier"
-echo "      output and nothing else; Esc, and closing during a conversion, ended it with 0"
+echo "PASS: converted the named file; Alt+S and Alt+R opened the choosers; each notice sent"
+echo "      the focus to its field; a marker took four characters; the failure showed and the"
+echo "      window went on; a slowly fed input converted with its progress shown; cancels with"
+echo "      Esc and Cancel left the earlier output and nothing else; Esc, and closing during a"
+echo "      conversion, ended the program with status 0"
