@@ -23,6 +23,9 @@ work=$(mktemp -d)
 files=$work/files # where the conversions happen; at the end it holds what they made, no more
 mkdir "$files"
 export WINEPREFIX=$work/prefix WINEDEBUG=-all
+# Wine makes its server's folder in TMPDIR; there it goes with the rest.
+export TMPDIR=$work/tmp
+mkdir "$TMPDIR"
 xvfb=
 manager=
 program=
@@ -48,11 +51,11 @@ fail() {
     echo "FAIL: $* (lines ${lines% 0})"
     exit 1
 }
-# Retries a command for up to 20 seconds.
+# Retries a command for up to 30 seconds: Wine starts slowly on a busy machine.
 wait_for() {
-    local tries=200
+    local deadline=$((SECONDS + 30))
     until "$@" >/dev/null 2>&1; do
-        ((--tries > 0)) || fail "timed out waiting for: $*"
+        ((SECONDS < deadline)) || fail "timed out waiting for: $*"
         sleep 0.1
     done
 }
@@ -149,6 +152,7 @@ serve_pipe() {
 }
 end_pipe() {
     exec 4>&-
+    wait_for process_ended "${relays[-1]}"
     wait "${relays[-1]}" || true # it fails once its reader has gone
     unset 'relays[-1]'
     rm -f "$work/feed" "$work/relay.out"
