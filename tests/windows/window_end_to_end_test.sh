@@ -170,13 +170,15 @@ close_notice Information
 expect_output out.txt "$converted"
 
 # Alt+S and Alt+R open the choosers; Esc there closes only the chooser.
-for chooser in 's/Name of ANSI or ASCII file' 'r/Name of Target Project File'; do
-    xdotool key "alt+${chooser%%/*}"
-    wait_for has_focus "${chooser#*/}"
+open_and_close_chooser() {
+    xdotool key "alt+$1"
+    wait_for has_focus "$2"
     xdotool key Escape
-    wait_for not window_named "${chooser#*/}"
+    wait_for not window_named "$2"
     wait_for has_focus Kestrand
-done
+}
+open_and_close_chooser s 'Name of ANSI or ASCII file'
+open_and_close_chooser r 'Name of Target Project File'
 
 # Each notice sends the focus to the field it names, with the caret at the end: what is typed
 # next goes there, and the conversion shows where it went. A marker takes four characters.
@@ -254,8 +256,9 @@ cancel_slow_conversion() {
     "$@"
     wait_for not window_named Converting
     wait_for has_focus Kestrand
+    # The window takes the next key itself: no notice came between.
+    open_and_close_chooser s 'Name of ANSI or ASCII file'
     end_pipe
-    window_named Information && fail "a cancelled conversion shows a notice"
     expect_output out.txt "$converted"
     expect_files 'in.txt|same.txt|out.txt|two.txt|three.txt|four.txt|slow.txt'
 }
