@@ -162,10 +162,14 @@ printf 'Tab\there\r\nbell\a\r' >"$files/in.txt"
 converted='Tab<#9#>here\r\nbell<#7#><#13#>\r\n'
 printf 'the same file\n' >"$files/same.txt"
 
-# The file named on the command line is the input.
+# The file named on the command line is the input. Enter in a field presses nothing (else
+# enter.txt would be made); on a button it presses that one. From the output field, the tab
+# order goes over both markers and both choosers to OK.
 start_program in.txt
+fill o enter.txt
+xdotool key Return
 fill o out.txt
-press_ok
+xdotool key Tab Tab Tab Tab Tab Return
 close_notice Information
 expect_output out.txt "$converted"
 
