@@ -45,7 +45,8 @@ private:
 std::optional<std::wstring> Choose(REFCLSID kind, HWND owner, const wchar_t* title,
                                    FILEOPENDIALOGOPTIONS options, std::wstring& last) {
     TComPointer<IFileDialog> dialog;
-    if (FAILED(::CoCreateInstance(kind, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(dialog.Out())))) {
+    if (FAILED(
+            ::CoCreateInstance(kind, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(dialog.Out())))) {
         return std::nullopt;
     }
     dialog->SetTitle(title);
