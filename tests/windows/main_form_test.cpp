@@ -6,9 +6,11 @@
 #include "transcription/utf16.h"
 
 #include <chrono>
+#include <cwchar>
 #include <deque>
 #include <functional>
 #include <gtest/gtest.h>
+#include <shlobj.h>
 
 namespace kestrand::testing {
 namespace {
@@ -194,6 +196,40 @@ TEST_F(MainFormTest, ChoosersFillTheirFieldOrLeaveIt) {
     EXPECT_EQ(TextOf(Field(TControl::InputFilename)), L"C:\\chosen in.txt");
     form_->SelOutputFileButtonClick();
     EXPECT_EQ(TextOf(Field(TControl::Outputfilename)), L"C:\\chosen out.txt");
+}
+
+// What a file manager hands a window that a file was dropped on at `at` (client coordinates).
+HDROP DropOf(const std::wstring& name, POINT at) {
+    const std::size_t size = sizeof(DROPFILES) + (name.size() + 2) * sizeof(wchar_t);
+    const HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+    auto* drop = static_cast<DROPFILES*>(::GlobalLock(memory));
+    drop->pFiles = sizeof(DROPFILES);
+    drop->pt = at;
+    drop->fWide = TRUE;
+    std::wmemcpy(reinterpret_cast<wchar_t*>(drop + 1), name.c_str(), name.size());
+    ::GlobalUnlock(memory);
+    return static_cast<HDROP>(memory);
+}
+
+TEST_F(MainFormTest, ADroppedFileFillsTheFieldUnderItElseTheInput) {
+    const auto centreOf = [this](TControl control) {
+        RECT bounds;
+        ::GetWindowRect(Field(control), &bounds);
+        POINT centre{(bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2};
+        ::ScreenToClient(form_->Handle(), &centre);
+        return centre;
+    };
+
+    ::SendMessageW(form_->Handle(), WM_DROPFILES,
+                   reinterpret_cast<WPARAM>(
+                       DropOf(L"C:\\dropped out.txt", centreOf(TControl::Outputfilename))),
+                   0);
+    ::SendMessageW(
+        form_->Handle(), WM_DROPFILES,
+        reinterpret_cast<WPARAM>(DropOf(L"C:\\dropped in.txt", centreOf(TControl::OKButton))), 0);
+
+    EXPECT_EQ(TextOf(Field(TControl::Outputfilename)), L"C:\\dropped out.txt");
+    EXPECT_EQ(TextOf(Field(TControl::InputFilename)), L"C:\\dropped in.txt");
 }
 
 struct TNoticeCase {
