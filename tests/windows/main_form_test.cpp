@@ -120,6 +120,26 @@ TEST_F(MainFormTest, StartsAsDesigned) {
     EXPECT_EQ(::GetFocus(), Field(TControl::InputFilename));
 }
 
+// Moved to a monitor at twice the scale, the controls are laid out twice as large.
+TEST_F(MainFormTest, FollowsTheMonitorsScale) {
+    RECT frame{0, 0, 1044, 346};
+    ::AdjustWindowRectExForDpi(
+        &frame, static_cast<DWORD>(::GetWindowLongPtrW(form_->Handle(), GWL_STYLE)), FALSE,
+        static_cast<DWORD>(::GetWindowLongPtrW(form_->Handle(), GWL_EXSTYLE)), 192);
+    ::OffsetRect(&frame, 100 - frame.left, 100 - frame.top);
+
+    ::SendMessageW(form_->Handle(), WM_DPICHANGED, MAKEWPARAM(192, 192),
+                   reinterpret_cast<LPARAM>(&frame));
+
+    // Wine draws the frame at the system's scale, so the client area is not compared here.
+    RECT ok;
+    ::GetWindowRect(Field(TControl::OKButton), &ok);
+    ::MapWindowPoints(nullptr, form_->Handle(), reinterpret_cast<POINT*>(&ok), 2);
+    EXPECT_EQ(ok.left, 736);
+    EXPECT_EQ(ok.top, 272);
+    EXPECT_EQ(ok.right - ok.left, 130);
+}
+
 struct TMnemonicCase {
     const char* Name;
     wchar_t Letter;
