@@ -106,6 +106,36 @@ TEST(WindowsOutputTest, ReadOnlyOutputIsRefusedAndLeftAlone) {
     ::SetFileAttributesW(L"out.txt", FILE_ATTRIBUTE_NORMAL);
 }
 
+// Another program that holds a file without sharing it: the run fails before it changes
+// anything.
+TEST(WindowsOutputTest, FilesHeldExclusivelyElsewhereAreLeftAlone) {
+    const struct {
+        const wchar_t* Held;
+        std::string Err;
+    } cases[] = {
+        {L"in.txt", FailureText("File access denied", ERROR_SHARING_VIOLATION)},
+        {L"out.txt", FailureText("Cannot create file out.txt", ERROR_SHARING_VIOLATION)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ToUtf8(c.Held));
+        TScratchFolder scratch;
+        WriteFile("in.txt", kInput);
+        WriteFile("out.txt", kEarlierOutput);
+        THandle held(::CreateFileW(c.Held, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(held);
+
+        const TProcessResult result = RunProcess({kCli, "in.txt", "out.txt"});
+        held.Close();
+
+        EXPECT_EQ(result.ExitCode, 2);
+        EXPECT_EQ(result.Err, c.Err);
+        EXPECT_EQ(ReadFile("in.txt"), kInput);
+        EXPECT_EQ(ReadFile("out.txt"), kEarlierOutput);
+        EXPECT_EQ(ListFolder("."), (std::vector<std::string>{"in.txt", "out.txt"}));
+    }
+}
+
 // Wine keeps neither access control lists, creation times nor the not-indexed attribute, so
 // only these attributes can be seen to survive here.
 TEST(WindowsOutputTest, ReplacementKeepsTheAttributes) {
