@@ -6,8 +6,8 @@
 #include "started_process.h"
 #include "transcription/closing_period.h"
 #include "transcription/file_error.h"
+#include "transcription/utf16.h"
 #include "transcription/windows/handle.h"
-#include "transcription/windows/utf16.h"
 
 #include <algorithm>
 #include <chrono>

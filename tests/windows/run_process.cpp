@@ -1,6 +1,6 @@
 #include "started_process.h"
+#include "transcription/utf16.h"
 #include "transcription/windows/handle.h"
-#include "transcription/windows/utf16.h"
 
 #include <stdexcept>
 

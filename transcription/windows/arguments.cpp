@@ -1,6 +1,6 @@
 #include "transcription/arguments.h"
 
-#include "transcription/windows/utf16.h"
+#include "transcription/utf16.h"
 
 #include <memory>
 #include <system_error>

@@ -1,5 +1,5 @@
 #include "transcription/file_error.h"
-#include "transcription/windows/utf16.h"
+#include "transcription/utf16.h"
 
 #include <memory>
 #include <windows.h>

@@ -1,7 +1,7 @@
 #include "transcription/windows/full_path.h"
 
 #include "transcription/path_names.h"
-#include "transcription/windows/utf16.h"
+#include "transcription/utf16.h"
 
 #include <windows.h>
 

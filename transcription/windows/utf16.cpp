@@ -1,4 +1,4 @@
-#include "transcription/windows/utf16.h"
+#include "transcription/utf16.h"
 
 #include <windows.h>
 

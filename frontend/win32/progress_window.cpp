@@ -1,0 +1,140 @@
+#include "frontend/win32/progress_window.h"
+
+#include "frontend/win32/window_class.h"
+
+#include <algorithm>
+#include <commctrl.h>
+#include <shlwapi.h>
+#include <utility>
+
+namespace kestrand {
+
+namespace {
+
+constexpr UINT_PTR kRefreshTimer = 1;
+constexpr UINT kRefreshMilliseconds = 100;
+constexpr int kBarSteps = 1000;
+constexpr int kWidth = 360; // client area at 96 dots per inch
+constexpr int kHeight = 128;
+
+std::wstring DataSize(std::uint64_t bytes) {
+    wchar_t text[32];
+    ::StrFormatByteSizeW(static_cast<LONGLONG>(bytes), text, std::size(text));
+    return text;
+}
+
+} // namespace
+
+TProgressWindow::TProgressWindow(HWND owner, const std::wstring& inputName,
+                                 const TConversionMonitor& monitor, std::function<void()> cancel)
+    : monitor_(monitor), cancel_(std::move(cancel)) {
+    const UINT dpi = ::GetDpiForWindow(owner);
+    const auto scaled = [dpi](int pixels) { return ::MulDiv(pixels, static_cast<int>(dpi), 96); };
+    RECT frame{0, 0, scaled(kWidth), scaled(kHeight)};
+    constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    ::AdjustWindowRectExForDpi(&frame, kStyle, FALSE, WS_EX_DLGMODALFRAME, dpi);
+    RECT ownerFrame;
+    ::GetWindowRect(owner, &ownerFrame);
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    window_ = ::CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT,
+                                RegisteredClass(L"KestrandProgress", WindowProc), L"Converting",
+                                kStyle, (ownerFrame.left + ownerFrame.right - width) / 2,
+                                (ownerFrame.top + ownerFrame.bottom - height) / 2, width, height,
+                                owner, nullptr, ::GetModuleHandleW(nullptr), this);
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    ::SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi);
+    font_ = ::CreateFontIndirectW(&metrics.lfMessageFont);
+    const auto child = [&](const wchar_t* kind, const wchar_t* text, DWORD style, int x, int y,
+                           int w, int h, int id) {
+        HWND control =
+            ::CreateWindowExW(0, kind, text, WS_CHILD | WS_VISIBLE | style, scaled(x), scaled(y),
+                              scaled(w), scaled(h), window_,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+        ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+        return control;
+    };
+    child(L"STATIC", inputName.c_str(), SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS, 12, 12, 336, 20,
+          0);
+    bar_ = child(PROGRESS_CLASSW, L"", 0, 12, 38, 336, 18, 0);
+    done_ = child(L"STATIC", L"", SS_LEFT | SS_NOPREFIX, 12, 64, 336, 20, 0);
+    const HWND button =
+        child(L"BUTTON", L"Cancel", WS_TABSTOP | BS_PUSHBUTTON, 273, 92, 75, 25, IDCANCEL);
+    ::SetTimer(window_, kRefreshTimer, kRefreshMilliseconds, nullptr);
+    Refresh();
+    ::ShowWindow(window_, SW_SHOW);
+    ::SetFocus(button);
+}
+
+TProgressWindow::~TProgressWindow() {
+    ::DestroyWindow(window_);
+    ::DeleteObject(font_);
+}
+
+bool TProgressWindow::PreTranslate(MSG& message) {
+    if (message.hwnd != window_ && !::IsChild(window_, message.hwnd)) {
+        return false;
+    }
+    if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE) {
+        cancel_();
+        return true;
+    }
+    return ::IsDialogMessageW(window_, &message) != FALSE;
+}
+
+LRESULT CALLBACK TProgressWindow::WindowProc(HWND window, UINT message, WPARAM wParam,
+                                             LPARAM lParam) {
+    auto* self = WindowObject<TProgressWindow>(window, message, lParam);
+    if (self != nullptr) {
+        switch (message) {
+        case WM_TIMER:
+            self->Refresh();
+            return 0;
+        case WM_COMMAND:
+            if (LOWORD(wParam) == IDCANCEL) {
+                self->cancel_();
+            }
+            return 0;
+        case WM_CLOSE:
+            self->cancel_();
+            return 0;
+        default:
+            break;
+        }
+    }
+    return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+void TProgressWindow::Refresh() {
+    const std::uint64_t bytes = monitor_.BytesRead();
+    const auto total = monitor_.Total();
+    const double seconds = std::max(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count(), 0.001);
+    const std::wstring rate =
+        DataSize(static_cast<std::uint64_t>(static_cast<double>(bytes) / seconds)) + L"/s";
+    const bool moved = std::exchange(lastBytes_, bytes) != bytes;
+    std::wstring text;
+    LONG_PTR style = ::GetWindowLongPtrW(bar_, GWL_STYLE);
+    if (total) {
+        ::SetWindowLongPtrW(bar_, GWL_STYLE, style & ~PBS_MARQUEE);
+        ::SendMessageW(bar_, PBM_SETRANGE32, 0, kBarSteps);
+        ::SendMessageW(bar_, PBM_SETPOS, std::min(bytes, *total) * kBarSteps / *total, 0);
+        text = DataSize(bytes) + L" of " + DataSize(*total) + L", " + rate;
+    } else {
+        if ((style & PBS_MARQUEE) == 0) {
+            ::SetWindowLongPtrW(bar_, GWL_STYLE, style | PBS_MARQUEE);
+            ::SendMessageW(bar_, PBM_SETMARQUEE, TRUE, 0);
+        }
+        text = DataSize(bytes) + L", " + rate;
+    }
+    const TWaitingFor waiting = monitor_.WaitingFor();
+    if (!moved && waiting == TWaitingFor::InputWriter) {
+        text = L"Waiting for the input's writer\u2026";
+    } else if (!moved && waiting == TWaitingFor::OutputReader) {
+        text = L"Waiting for the output's reader\u2026";
+    }
+    ::SetWindowTextW(done_, text.c_str());
+}
+
+} // namespace kestrand
