@@ -6,8 +6,6 @@
 #
 # usage: windows_install_test.sh VERSION BUILD_FOLDER [INSTALLER ZIP]
 # Without INSTALLER and ZIP, cpack makes them from BUILD_FOLDER.
-# The window, kestrand.exe, and its Start menu entry are checked only when the build has
-# bin/kestrand.exe, since the package holds it only then.
 set -euo pipefail
 version=$1
 build=$2
@@ -47,13 +45,10 @@ else
         fail "cpack made $(ls "$work/packages"), not Kestrand-$version-win64.exe and .zip"
     fi
 fi
-has_window=false
-[ -f "$build/bin/kestrand.exe" ] && has_window=true
-
 # What a package must hold under its folder: the programs in bin\, in sorted order.
 expected_programs() {
     echo "bin/kestrand-cli.exe"
-    if $has_window; then echo "bin/kestrand.exe"; fi
+    echo "bin/kestrand.exe"
 }
 # Lists the files under a folder, relative to it, sorted.
 files_under() {
@@ -99,18 +94,15 @@ installed=$(files_under "$folder")
 expected=$( (expected_programs && echo Uninstall.exe) | LC_ALL=C sort)
 [ "$installed" = "$expected" ] || fail "Program Files\\Kestrand holds" $'\n'"$installed"
 shortcuts=$(files_under "$start_menu" 2>/dev/null) || fail "no Start menu folder Kestrand"
-expected=$(if $has_window; then echo Kestrand.lnk; fi; echo Uninstall.lnk)
+expected=$(printf '%s\n' Kestrand.lnk Uninstall.lnk)
 [ "$shortcuts" = "$expected" ] || fail "the Start menu folder Kestrand holds" $'\n'"$shortcuts"
 window='C:\Program Files\Kestrand\bin\kestrand.exe'
 # A shortcut holds its target's path in single-byte characters, UTF-16, or both.
-if $has_window; then
-    tr -d '\0' <"$start_menu/Kestrand.lnk" | grep -qaF "$window" ||
-        fail "the Start menu entry Kestrand does not start $window"
-fi
+tr -d '\0' <"$start_menu/Kestrand.lnk" | grep -qaF "$window" ||
+    fail "the Start menu entry Kestrand does not start $window"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Kestrand'
 entries=("DisplayName=Kestrand" "DisplayVersion=$version" "Publisher=The Kestrand developers"
-    'UninstallString="C:\Program Files\Kestrand\Uninstall.exe"')
-if $has_window; then entries+=("DisplayIcon=$window"); fi
+    'UninstallString="C:\Program Files\Kestrand\Uninstall.exe"' "DisplayIcon=$window")
 for entry in "${entries[@]}"; do
     value=$(registry_value "$uninstall_key" "${entry%%=*}") ||
         fail "the uninstall entry has no ${entry%%=*}"
