@@ -24,8 +24,7 @@ TMessage NoticeMessage(const TNotice& notice) {
     return {"Information", TMessageIcon::Information, notice.Text, {}, notice.Focus};
 }
 
-TMessage FailureMessage(const std::string& applicationName, const std::string& text,
-                        int reason) {
+TMessage FailureMessage(const std::string& applicationName, const std::string& text, int reason) {
     return {applicationName, TMessageIcon::Error, WithClosingPeriod(text),
             reason != 0 ? ReasonText(reason) : std::string(), TField::None};
 }

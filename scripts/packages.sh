@@ -23,7 +23,8 @@ TEST_PACKAGES=(libgtest-dev util-linux xvfb xdotool python3-xlib desktop-file-ut
 # whatever clang version it ships), and the style checkers.
 THOROUGH_PACKAGES=(clang libclang-rt-dev clang-format clang-tidy)
 # The Windows build: MinGW-w64 in its posix thread model (std::thread), GoogleTest's sources to
-# build with it, and Wine to run what it makes; its window's test runs it on Xvfb under a window
-# manager (openbox), driven by xdotool.
-WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix googletest wine64 librsvg2-bin icoutils
-    xvfb openbox xdotool python3-xlib)
+# build with it, Wine to run what it makes (its windows on Xvfb), the tools that draw the
+# program's icon, and NSIS for CPack to make the installer; the window's end-to-end test runs
+# it under a window manager (openbox), driven by xdotool.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix googletest wine64 librsvg2-bin icoutils xvfb nsis
+    openbox xdotool python3-xlib)

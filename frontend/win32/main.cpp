@@ -1,13 +1,11 @@
 #include "frontend/win32/main_form.h"
 #include "frontend/win32/system_prompts.h"
-#include "transcription/termination_signals.h"
 
 #include <commctrl.h>
 #include <objbase.h>
 #include <shellapi.h>
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
-    kestrand::TakeTerminationSignals(); // logging off waits for a step under way
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
                                         ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
     ::InitCommonControlsEx(&controls);

@@ -107,8 +107,8 @@ TMainForm::TMainForm(TPrompts& prompts) : prompts_(prompts), applicationName_(Pr
         controls_[i] = ::CreateWindowExW(
             std::wstring_view(design.Kind) == L"EDIT" ? WS_EX_CLIENTEDGE : 0, design.Kind,
             design.Text, WS_CHILD | WS_VISIBLE | design.Style, 0, 0, 0, 0, window_,
-            reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdOf(static_cast<TControl>(i)))),
-            nullptr, nullptr);
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdOf(static_cast<TControl>(i)))), nullptr,
+            nullptr);
     }
     for (const TControl marker : {TControl::BeforeCtrl, TControl::AfterCtrl}) {
         ::SendMessageW(Control(marker), EM_LIMITTEXT, kMarkerLimit, 0);
@@ -348,9 +348,9 @@ void TMainForm::OKButtonClick() {
 
 void TMainForm::ShowProgress() {
     if (Busy()) {
-        progress_ = std::make_unique<TProgressWindow>(
-            window_, TextOf(Control(TControl::InputFilename)), task_->Monitor(),
-            [this] { task_->Cancel(); });
+        progress_ =
+            std::make_unique<TProgressWindow>(window_, TextOf(Control(TControl::InputFilename)),
+                                              task_->Monitor(), [this] { task_->Cancel(); });
     }
 }
 
@@ -417,7 +417,7 @@ void TMainForm::Drop(HDROP drop) {
     }
     const HWND target = ::ChildWindowFromPointEx(window_, at, CWP_SKIPINVISIBLE);
     const TControl field = target == Control(TControl::Outputfilename) ? TControl::Outputfilename
-                                                                        : TControl::InputFilename;
+                                                                       : TControl::InputFilename;
     ::SetWindowTextW(Control(field), name.c_str());
 }
 

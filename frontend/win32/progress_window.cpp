@@ -37,21 +37,21 @@ TProgressWindow::TProgressWindow(HWND owner, const std::wstring& inputName,
     ::GetWindowRect(owner, &ownerFrame);
     const int width = frame.right - frame.left;
     const int height = frame.bottom - frame.top;
-    window_ = ::CreateWindowExW(
-        WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, RegisteredClass(L"KestrandProgress", WindowProc),
-        L"Converting", kStyle, (ownerFrame.left + ownerFrame.right - width) / 2,
-        (ownerFrame.top + ownerFrame.bottom - height) / 2, width, height, owner, nullptr,
-        ::GetModuleHandleW(nullptr), this);
+    window_ = ::CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT,
+                                RegisteredClass(L"KestrandProgress", WindowProc), L"Converting",
+                                kStyle, (ownerFrame.left + ownerFrame.right - width) / 2,
+                                (ownerFrame.top + ownerFrame.bottom - height) / 2, width, height,
+                                owner, nullptr, ::GetModuleHandleW(nullptr), this);
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
     ::SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi);
     font_ = ::CreateFontIndirectW(&metrics.lfMessageFont);
     const auto child = [&](const wchar_t* kind, const wchar_t* text, DWORD style, int x, int y,
                            int w, int h, int id) {
-        HWND control = ::CreateWindowExW(0, kind, text, WS_CHILD | WS_VISIBLE | style, scaled(x),
-                                         scaled(y), scaled(w), scaled(h), window_,
-                                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                         nullptr, nullptr);
+        HWND control =
+            ::CreateWindowExW(0, kind, text, WS_CHILD | WS_VISIBLE | style, scaled(x), scaled(y),
+                              scaled(w), scaled(h), window_,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
         ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
         return control;
     };

@@ -9,6 +9,18 @@ namespace kestrand {
 
 namespace {
 
+UINT MessageBoxIconOf(TMessageIcon icon) {
+    switch (icon) {
+    case TMessageIcon::Warning:
+        return MB_ICONWARNING;
+    case TMessageIcon::Error:
+        return MB_ICONERROR;
+    case TMessageIcon::Information:
+        break;
+    }
+    return MB_ICONINFORMATION;
+}
+
 PCWSTR IconOf(TMessageIcon icon) {
     switch (icon) {
     case TMessageIcon::Warning:
@@ -45,7 +57,8 @@ private:
 std::optional<std::wstring> Choose(REFCLSID kind, HWND owner, const wchar_t* title,
                                    FILEOPENDIALOGOPTIONS options, std::wstring& last) {
     TComPointer<IFileDialog> dialog;
-    if (FAILED(::CoCreateInstance(kind, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(dialog.Out())))) {
+    if (FAILED(
+            ::CoCreateInstance(kind, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(dialog.Out())))) {
         return std::nullopt;
     }
     dialog->SetTitle(title);
@@ -88,7 +101,12 @@ void TSystemPrompts::Show(HWND owner, const TMessage& message) {
     if (!detail.empty()) {
         config.pszFooter = detail.c_str(); // set smaller, below the text
     }
-    ::TaskDialogIndirect(&config, nullptr, nullptr, nullptr);
+    if (FAILED(::TaskDialogIndirect(&config, nullptr, nullptr, nullptr))) {
+        // Without the common controls' task dialog, the plain message box says the same.
+        const std::wstring whole = detail.empty() ? text : text + L"\n\n" + detail;
+        ::MessageBoxW(owner, whole.c_str(), caption.c_str(),
+                      MB_OK | MessageBoxIconOf(message.Icon));
+    }
 }
 
 std::optional<std::wstring> TSystemPrompts::ChooseInput(HWND owner) {

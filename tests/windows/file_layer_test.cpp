@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -104,6 +105,36 @@ TEST(WindowsOutputTest, ReadOnlyOutputIsRefusedAndLeftAlone) {
     EXPECT_NE(::GetFileAttributesW(L"out.txt") & FILE_ATTRIBUTE_READONLY, 0u);
     EXPECT_EQ(ListFolder("."), (std::vector<std::string>{"in.txt", "out.txt"}));
     ::SetFileAttributesW(L"out.txt", FILE_ATTRIBUTE_NORMAL);
+}
+
+// Another program that holds a file without sharing it: the run fails before it changes
+// anything.
+TEST(WindowsOutputTest, FilesHeldExclusivelyElsewhereAreLeftAlone) {
+    const struct {
+        const wchar_t* Held;
+        std::string Err;
+    } cases[] = {
+        {L"in.txt", FailureText("File access denied", ERROR_SHARING_VIOLATION)},
+        {L"out.txt", FailureText("Cannot create file out.txt", ERROR_SHARING_VIOLATION)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ToUtf8(c.Held));
+        TScratchFolder scratch;
+        WriteFile("in.txt", kInput);
+        WriteFile("out.txt", kEarlierOutput);
+        THandle held(::CreateFileW(c.Held, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(held);
+
+        const TProcessResult result = RunProcess({kCli, "in.txt", "out.txt"});
+        held.Close();
+
+        EXPECT_EQ(result.ExitCode, 2);
+        EXPECT_EQ(result.Err, c.Err);
+        EXPECT_EQ(ReadFile("in.txt"), kInput);
+        EXPECT_EQ(ReadFile("out.txt"), kEarlierOutput);
+        EXPECT_EQ(ListFolder("."), (std::vector<std::string>{"in.txt", "out.txt"}));
+    }
 }
 
 // Wine keeps neither access control lists, creation times nor the not-indexed attribute, so
@@ -211,11 +242,47 @@ TEST(WindowsMonitorTest, CancelSetsTheEventAndLeavesTheEarlierOutput) {
     EXPECT_EQ(ListFolder("."), (std::vector<std::string>{"in.txt", "out.txt"}));
 }
 
+BOOL WINAPI IgnoreEvent(DWORD) {
+    return TRUE;
+}
+
+// Sends a console event to the processes of `process`'s console, which is not this one's.
+bool SendConsoleEvent(const TStartedProcess& process, DWORD event) {
+    ::FreeConsole();
+    if (!::AttachConsole(process.Id())) {
+        return false;
+    }
+    ::SetConsoleCtrlHandler(IgnoreEvent, TRUE); // this process is on that console now too
+    const bool sent = ::GenerateConsoleCtrlEvent(event, 0) != FALSE;
+    ::FreeConsole();
+    ::SetConsoleCtrlHandler(IgnoreEvent, FALSE);
+    return sent;
+}
+
+// How a run is ended from outside while it writes its temporary.
+struct TEndCase {
+    const char* Name;
+    std::function<bool(const TStartedProcess&)> End;
+};
+
+void PrintTo(const TEndCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+// Wine sends no Ctrl+Break, which Windows handles as Ctrl+C.
+const std::vector<TEndCase> kEndCases = {
+    {"Kill", [](const TStartedProcess& p) { return ::TerminateProcess(p.Process(), 9) != FALSE; }},
+    {"CtrlC", [](const TStartedProcess& p) { return SendConsoleEvent(p, CTRL_C_EVENT); }},
+};
+
+class WindowsEndTest : public ::testing::TestWithParam<TEndCase> {};
+
 // Windows deletes the temporary with its last handle, whatever ends the process.
-TEST(WindowsEndTest, AKillLeavesTheEarlierOutputAndNoTemporary) {
+TEST_P(WindowsEndTest, LeavesTheEarlierOutputAndNoTemporary) {
     TScratchFolder scratch;
     WriteFile("out.txt", kEarlierOutput);
-    TStartedProcess cli({kCli, "-", "out.txt"});
+    // A console of its own, for the events; its standard streams stay the test's.
+    TStartedProcess cli({kCli, "-", "out.txt"}, CREATE_NEW_CONSOLE);
     cli.Feed("part of the input\n");
     // The temporary is made before the input is read; it is the second name.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -224,12 +291,18 @@ TEST(WindowsEndTest, AKillLeavesTheEarlierOutputAndNoTemporary) {
     }
     ASSERT_EQ(ListFolder(".").size(), 2u) << "no temporary was made";
 
-    ASSERT_TRUE(::TerminateProcess(cli.Process(), 9));
+    ASSERT_TRUE(GetParam().End(cli)) << ::GetLastError();
 
-    EXPECT_EQ(cli.Wait().ExitCode, 9);
+    // It ends without converting (Wine's own ending of a console event exits with 0, where
+    // Windows gives STATUS_CONTROL_C_EXIT, so the code is not compared).
+    EXPECT_EQ(::WaitForSingleObject(cli.Process(), 10000), WAIT_OBJECT_0);
+    EXPECT_EQ(cli.Wait().Err, "");
     EXPECT_EQ(ReadFile("out.txt"), kEarlierOutput);
     EXPECT_EQ(ListFolder("."), (std::vector<std::string>{"out.txt"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, WindowsEndTest, ::testing::ValuesIn(kEndCases),
+                         [](const auto& row) { return std::string(row.param.Name); });
 
 // A named pipe of the test's own whose end here does nothing: a conversion that reads from it
 // or writes into it waits until cancelled.

@@ -57,7 +57,7 @@ std::string Captured(HANDLE file) {
 
 } // namespace
 
-TStartedProcess::TStartedProcess(const std::vector<std::string>& arguments)
+TStartedProcess::TStartedProcess(const std::vector<std::string>& arguments, DWORD flags)
     : out_(CaptureFile()), err_(CaptureFile()) {
     std::wstring commandLine;
     for (const std::string& argument : arguments) {
@@ -80,12 +80,13 @@ TStartedProcess::TStartedProcess(const std::vector<std::string>& arguments)
     startup.hStdOutput = out_.Get();
     startup.hStdError = err_.Get();
     PROCESS_INFORMATION started{};
-    if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                          &startup, &started)) {
+    if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr,
+                          nullptr, &startup, &started)) {
         throw std::runtime_error("cannot start " + arguments.at(0));
     }
     process_ = THandle(started.hProcess);
     const THandle thread(started.hThread);
+    id_ = started.dwProcessId;
 }
 
 TProcessResult TStartedProcess::Wait() {

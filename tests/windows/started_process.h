@@ -14,10 +14,11 @@ namespace kestrand::testing {
 // captured in files, which nothing fills up as a pipe would.
 class TStartedProcess {
 public:
-    // Throws when the program cannot be started.
-    explicit TStartedProcess(const std::vector<std::string>& arguments);
+    // `flags` as CreateProcessW takes them; throws when the program cannot be started.
+    explicit TStartedProcess(const std::vector<std::string>& arguments, DWORD flags = 0);
 
     HANDLE Process() const { return process_.Get(); }
+    DWORD Id() const { return id_; }
     // A child that stops reading early ends the write, not the test.
     void Feed(std::string_view input) { WriteAll(feeder_.Get(), input); }
     // Ends its input and waits for it to end.
@@ -28,6 +29,7 @@ private:
     THandle err_;
     THandle feeder_;
     THandle process_;
+    DWORD id_ = 0;
 };
 
 } // namespace kestrand::testing

@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# The Windows installer, installed silently into a Wine prefix of its own: the files, the
+# Start menu entries and the uninstall entry are there, the installed kestrand-cli.exe
+# converts, PATH stays as it was, and a silent uninstall leaves nothing behind. Then the ZIP:
+# its files, and its kestrand-cli.exe converts too.
+#
+# usage: windows_install_test.sh VERSION BUILD_FOLDER [INSTALLER ZIP]
+# Without INSTALLER and ZIP, cpack makes them from BUILD_FOLDER.
+set -euo pipefail
+version=$1
+build=$2
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
+for tool in "$wine" "$wineserver"; do
+    [ -x "$tool" ] || { echo "SKIP: $tool is missing (scripts/packages.sh installs it)"; exit 77; }
+done
+if [ $# -lt 4 ] && ! command -v makensis >/dev/null; then
+    echo "SKIP: makensis is missing (scripts/packages.sh installs nsis)"
+    exit 77
+fi
+
+work=$(mktemp -d)
+export WINEPREFIX=$work/prefix WINEDEBUG=-all
+# Neither Mono nor Gecko is needed, so a new prefix does not offer to install them.
+export WINEDLLOVERRIDES=mscoree,mshtml=
+cleanup() {
+    if [ -d "$WINEPREFIX" ]; then "$wineserver" -k 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+if [ $# -ge 4 ]; then
+    installer=$3
+    zip=$4
+else
+    cpack -G "NSIS;ZIP" --config "$build/CPackConfig.cmake" -B "$work/packages" \
+        >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; fail "cpack could not make the packages"; }
+    installer=$work/packages/Kestrand-$version-win64.exe
+    zip=$work/packages/Kestrand-$version-win64.zip
+    if [ ! -f "$installer" ] || [ ! -f "$zip" ]; then
+        fail "cpack made $(ls "$work/packages"), not Kestrand-$version-win64.exe and .zip"
+    fi
+fi
+# What a package must hold under its folder: the programs in bin\, in sorted order.
+expected_programs() {
+    echo "bin/kestrand-cli.exe"
+    echo "bin/kestrand.exe"
+}
+# Lists the files under a folder, relative to it, sorted.
+files_under() {
+    (cd "$1" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+}
+# The given kestrand-cli.exe tells its version and converts a small file exactly.
+check_cli() {
+    local exe=$1 printed
+    printed=$("$wine" "$exe" --version) || fail "$exe --version failed"
+    [ "$printed" = "kestrand-cli $version" ] || fail "$exe --version printed '$printed'"
+    printf 'a\tb\r\nc\0' >"$work/in.txt"
+    rm -f "$work/out.txt"
+    (cd "$work" && "$wine" "$exe" in.txt out.txt) || fail "$exe could not convert"
+    [ "$(od -c <"$work/out.txt")" = "$(printf 'a<#9#>b\r\nc<#0#>\r\n' | od -c)" ] ||
+        fail "$exe converted wrongly: $(od -c <"$work/out.txt")"
+}
+# Prints one value of a registry key, or fails when the key or the value is missing.
+registry_value() {
+    "$wine" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
+        sed -n "s/^ *$2 \{4\}REG_[A-Z_]* \{4\}//p" | grep .
+}
+# Both PATH settings, the machine's and the user's (which may not exist).
+path_settings() {
+    registry_value 'HKLM\System\CurrentControlSet\Control\Session Manager\Environment' PATH ||
+        true
+    registry_value 'HKCU\Environment' PATH || true
+}
+
+started=$SECONDS
+"$wine" wineboot -i >/dev/null 2>&1 || fail "wineboot could not make a Wine prefix"
+echo "A fresh Wine prefix in $((SECONDS - started)) s"
+path_before=$(path_settings)
+[ -n "$path_before" ] || fail "no PATH in the new Wine prefix's registry"
+
+started=$SECONDS
+"$wine" "$installer" /S || fail "the silent install failed"
+echo "Installed silently in $((SECONDS - started)) s"
+drive_c=$WINEPREFIX/drive_c
+folder=$drive_c/Program\ Files/Kestrand
+start_menu=$drive_c/ProgramData/Microsoft/Windows/Start\ Menu/Programs/Kestrand
+[ -d "$folder" ] || fail "nothing in Program Files\\Kestrand"
+installed=$(files_under "$folder")
+expected=$( (expected_programs && echo Uninstall.exe) | LC_ALL=C sort)
+[ "$installed" = "$expected" ] || fail "Program Files\\Kestrand holds" $'\n'"$installed"
+shortcuts=$(files_under "$start_menu" 2>/dev/null) || fail "no Start menu folder Kestrand"
+expected=$(printf '%s\n' Kestrand.lnk Uninstall.lnk)
+[ "$shortcuts" = "$expected" ] || fail "the Start menu folder Kestrand holds" $'\n'"$shortcuts"
+window='C:\Program Files\Kestrand\bin\kestrand.exe'
+# A shortcut holds its target's path in single-byte characters, UTF-16, or both.
+tr -d '\0' <"$start_menu/Kestrand.lnk" | grep -qaF "$window" ||
+    fail "the Start menu entry Kestrand does not start $window"
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Kestrand'
+entries=("DisplayName=Kestrand" "DisplayVersion=$version" "Publisher=The Kestrand developers"
+    'UninstallString="C:\Program Files\Kestrand\Uninstall.exe"' "DisplayIcon=$window")
+for entry in "${entries[@]}"; do
+    value=$(registry_value "$uninstall_key" "${entry%%=*}") ||
+        fail "the uninstall entry has no ${entry%%=*}"
+    [ "$value" = "${entry#*=}" ] || fail "the uninstall entry's ${entry%%=*} is '$value'"
+done
+[ "$(path_settings)" = "$path_before" ] || fail "the default silent install changed PATH"
+check_cli 'C:\Program Files\Kestrand\bin\kestrand-cli.exe'
+
+started=$SECONDS
+"$wine" 'C:\Program Files\Kestrand\Uninstall.exe' /S || fail "the silent uninstall failed"
+# The uninstaller runs a copy of itself from the temporary folder and returns at once; the
+# copy has done its work once every program in the prefix has ended.
+timeout 300 "$wineserver" -w || fail "the uninstaller did not end within 300 s"
+echo "Uninstalled silently in $((SECONDS - started)) s"
+[ ! -e "$folder" ] || fail "Program Files\\Kestrand is still there:" $'\n'"$(files_under "$folder")"
+[ ! -e "$start_menu" ] || fail "the Start menu folder Kestrand is still there"
+! "$wine" reg query "$uninstall_key" >/dev/null 2>&1 || fail "the uninstall entry is still there"
+! "$wine" reg query 'HKLM\Software\The Kestrand developers' >/dev/null 2>&1 ||
+    fail "the installer's own registry key is still there"
+[ "$(path_settings)" = "$path_before" ] || fail "the uninstall changed PATH"
+
+mkdir "$work/unpacked"
+(cd "$work/unpacked" && cmake -E tar xf "$zip") || fail "$zip could not be unpacked"
+top=Kestrand-$version-win64
+unpacked=$(files_under "$work/unpacked")
+expected=$(expected_programs | sed "s|^|$top/|")
+[ "$unpacked" = "$expected" ] || fail "the ZIP holds" $'\n'"$unpacked"
+check_cli "$work/unpacked/$top/bin/kestrand-cli.exe"
+
+echo "PASS: $(basename "$installer") installed, ran and uninstalled silently, leaving nothing;" \
+    "$(basename "$zip") holds the same programs"
