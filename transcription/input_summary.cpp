@@ -1,0 +1,466 @@
+#include "transcription/input_summary.h"
+
+#include "transcription/block_instructions.h"
+#include "transcription/utf8.h"
+
+#include <algorithm>
+#include <bit>
+#include <optional>
+
+namespace kestrand {
+
+namespace {
+
+using blocks::kBlock;
+using blocks::TSummaryMasks;
+
+// The encoding hints look at the input's start only.
+constexpr std::uint64_t kHintSample = 4096;
+// Fewer bytes than two UTF-16 characters say nothing of the encoding.
+constexpr std::uint64_t kShortestUtf16Guess = 4;
+constexpr std::size_t kLongestCharacter = 4;
+
+std::uint64_t Count(std::uint64_t mask) {
+    return static_cast<std::uint64_t>(std::popcount(mask));
+}
+
+// How many bytes a lead byte promises; 0 for a byte that begins no character.
+std::size_t PromisedLength(char lead) {
+    const auto byte = static_cast<unsigned char>(lead);
+    if (byte >= 0xC2 && byte <= 0xDF) {
+        return 2;
+    }
+    if (byte >= 0xE0 && byte <= 0xEF) {
+        return 3;
+    }
+    return byte >= 0xF0 && byte <= 0xF4 ? 4 : 0;
+}
+
+// Whether bytes cut short by the end of a chunk may still become a character: some way of
+// going on completes them. Every lead accepts one of these as its second byte.
+bool MayComplete(std::string_view bytes) {
+    const std::size_t length = PromisedLength(bytes.front());
+    if (length <= bytes.size()) {
+        return false;
+    }
+    return std::ranges::any_of(std::string_view("\x80\x90\xA0"), [&](char filler) {
+        std::string completed(bytes);
+        completed.resize(length, filler);
+        return Utf8CharacterLength(completed) == length;
+    });
+}
+
+// The code point of a well-formed character of two to four bytes.
+char32_t CodePoint(std::string_view character) {
+    const auto byte = [&](std::size_t i) { return static_cast<char32_t>(character[i]) & 0xFF; };
+    char32_t point = byte(0) & (0x7F >> character.size());
+    for (std::size_t i = 1; i < character.size(); ++i) {
+        point = point << 6 | (byte(i) & 0x3F);
+    }
+    return point;
+}
+
+// The widest scan counts its masks' bits with POPCNT, which every CPU with AVX2 has.
+bool WideScanAvailable() {
+#if defined(KESTRAND_AVX2_BLOCKS)
+    return blocks::WideAvailable() && __builtin_cpu_supports("popcnt");
+#else
+    return false;
+#endif
+}
+
+} // namespace
+
+int WatchedIndex(char32_t codePoint) {
+    const auto found = std::ranges::lower_bound(kWatchedCharacters, codePoint);
+    return found != kWatchedCharacters.end() && *found == codePoint
+               ? static_cast<int>(found - kWatchedCharacters.begin())
+               : -1;
+}
+
+struct TInputSummary::TState {
+    // A place where a marker may begin, while its bytes arrive.
+    struct TOpenMatch {
+        std::uint64_t Start;
+        std::size_t Matched;
+        TPlace Place;
+    };
+
+    struct TMarkerSearch {
+        std::string Text;
+        TTally* Tally;
+        std::uint64_t FreeFrom = 0; // where the last occurrence counted ends
+        // In the order of their starts; at most one per byte of the marker.
+        std::vector<TOpenMatch> Open;
+    };
+
+    explicit TState(TSummaryOptions options);
+
+    template <class TBlocks> void ScanChunk(std::string_view chunk);
+    void ScanBaseline(std::string_view chunk);
+    void ScanWidest(std::string_view chunk);
+    void ScanBlock(std::string_view chunk, std::size_t at, std::size_t valid,
+                   const TSummaryMasks& masks);
+    void TakeByte(std::string_view chunk, std::size_t at, std::uint64_t lf, int bit,
+                  std::uint64_t loneCr);
+    TPlace PlaceOf(std::uint64_t blockStart, std::uint64_t lf, int bit) const;
+    bool WantsPlace(unsigned code) const {
+        return figures_.Codes[code].First.Line == 0 || Listens(code);
+    }
+    bool Listens(unsigned code) const {
+        return listening_ && (options_.ListenedCodes >> code & 1) != 0;
+    }
+    void Found(TTally& tally, TFinding finding, bool listened);
+    void TakeCode(unsigned code, std::uint64_t offset_, TPlace place);
+    void TakeCharacter(std::string_view bytes, std::uint64_t offset_, TPlace place);
+    void TakeInvalid(char byte, TPlace place);
+    void SettleOpenCharacter(std::string_view next, bool last);
+    void Candidate(TMarkerSearch& search, std::string_view chunk, std::size_t at, TPlace place);
+    void SettleOpenMatches(TMarkerSearch& search, std::string_view next, bool last);
+    static void CountCompleteMatches(TMarkerSearch& search);
+    void SetHints();
+
+    TSummaryOptions options_;
+    TSummaryFigures figures_;
+    void (TState::*scan_)(std::string_view);
+    bool listening_;
+    std::vector<TMarkerSearch> markers_;
+    char firstBytes_[2] = {};
+
+    std::uint64_t offset_ = 0; // of the chunk being scanned
+    std::uint64_t lineFeeds_ = 0;
+    std::uint64_t lineStart_ = 0;
+    std::uint64_t carriageReturns_ = 0;
+    bool previousWasCr_ = false;
+    char lastByte_ = 0;
+    // The chunk's last byte, a CR whose place is wanted, until the next byte tells whether it
+    // is followed by LF.
+    std::optional<TPlace> openCr_;
+    // Bytes before this belong to a character already taken.
+    std::uint64_t decodedUntil_ = 0;
+    // A character cut short by the end of a chunk, with its place.
+    std::string openCharacter_;
+    std::uint64_t openCharacterStart_ = 0;
+    TPlace openCharacterPlace_;
+    std::string head_; // the first bytes, for the byte-order marks
+    std::uint64_t nulsAtEven_ = 0;
+    std::uint64_t nulsAtOdd_ = 0;
+};
+
+TInputSummary::TState::TState(TSummaryOptions options)
+    : options_(std::move(options)),
+      scan_(WideScanAvailable() ? &TState::ScanWidest : &TState::ScanBaseline),
+      listening_(options_.Listener != nullptr) {
+    for (auto [text, tally] : {std::pair{&options_.Before, &figures_.Before},
+                               std::pair{&options_.After, &figures_.After}}) {
+        if (!text->empty()) {
+            firstBytes_[markers_.size()] = text->front();
+            markers_.push_back({*text, tally, 0, {}});
+        }
+    }
+    if (markers_.size() == 1) {
+        firstBytes_[1] = firstBytes_[0];
+    }
+}
+
+void TInputSummary::TState::ScanBaseline(std::string_view chunk) {
+    ScanChunk<blocks::TBaseline>(chunk);
+}
+
+#if defined(KESTRAND_AVX2_BLOCKS)
+[[gnu::target("avx2,bmi,popcnt"), gnu::flatten]] void
+TInputSummary::TState::ScanWidest(std::string_view chunk) {
+    ScanChunk<blocks::TAvx2>(chunk);
+}
+#else
+void TInputSummary::TState::ScanWidest(std::string_view chunk) {
+    ScanChunk<blocks::TBaseline>(chunk);
+}
+#endif
+
+// Each block is sorted by its masks: line ends, CRs and tabs are counted from them at once, and
+// only the bytes that need a closer look (other codes, bytes from 127 up, a marker's first
+// byte, a tab or lone CR whose place is wanted) are taken one at a time.
+template <class TBlocks> void TInputSummary::TState::ScanChunk(std::string_view chunk) {
+    for (std::size_t at = 0; at < chunk.size(); at += kBlock) {
+        const std::size_t valid = std::min(kBlock, chunk.size() - at);
+        if (valid == kBlock) {
+            ScanBlock(chunk, at, valid,
+                      TBlocks::SummaryMasks(chunk.data() + at, firstBytes_[0], firstBytes_[1]));
+            continue;
+        }
+        char padded[kBlock] = {};
+        std::copy_n(chunk.data() + at, valid, padded);
+        TSummaryMasks masks = TBlocks::SummaryMasks(padded, firstBytes_[0], firstBytes_[1]);
+        const std::uint64_t validBits = (std::uint64_t{1} << valid) - 1;
+        for (std::uint64_t* mask :
+             {&masks.Control, &masks.Lf, &masks.Cr, &masks.Tab, &masks.Marker, &masks.High}) {
+            *mask &= validBits;
+        }
+        ScanBlock(chunk, at, valid, masks);
+    }
+}
+
+void TInputSummary::TState::ScanBlock(std::string_view chunk, std::size_t at, std::size_t valid,
+                                      const TSummaryMasks& masks) {
+    const std::uint64_t lastBit = std::uint64_t{1} << (valid - 1);
+    figures_.CrLf +=
+        Count(((masks.Cr << 1) | static_cast<std::uint64_t>(previousWasCr_)) & masks.Lf);
+    carriageReturns_ += Count(masks.Cr);
+    previousWasCr_ = (masks.Cr & lastBit) != 0;
+    figures_.Codes['\t'].Count += Count(masks.Tab);
+
+    // A CR is lone when the byte after it is known and is no LF; the chunk's last byte waits.
+    const bool nextKnown = at + valid < chunk.size();
+    std::uint64_t followedByLf = masks.Lf >> 1;
+    if (nextKnown && chunk[at + valid] == '\n') {
+        followedByLf |= lastBit;
+    }
+    const std::uint64_t loneCr =
+        masks.Cr & ~followedByLf & (nextKnown ? ~std::uint64_t{0} : ~lastBit);
+    std::uint64_t closer = (masks.Control & ~(masks.Lf | masks.Cr | masks.Tab)) |
+                           (options_.Characters ? masks.High : 0) |
+                           (markers_.empty() ? 0 : masks.Marker) |
+                           (WantsPlace('\t') ? masks.Tab : 0) | (WantsPlace('\r') ? loneCr : 0);
+    while (closer != 0) {
+        const int bit = std::countr_zero(closer);
+        closer &= closer - 1;
+        TakeByte(chunk, at + static_cast<std::size_t>(bit), masks.Lf, bit, loneCr);
+    }
+    if (!nextKnown && (masks.Cr & lastBit) != 0 && WantsPlace('\r')) {
+        openCr_ = PlaceOf(offset_ + at, masks.Lf, static_cast<int>(valid - 1));
+    }
+    lineFeeds_ += Count(masks.Lf);
+    if (masks.Lf != 0) {
+        lineStart_ = offset_ + at + kBlock - static_cast<std::uint64_t>(std::countl_zero(masks.Lf));
+    }
+}
+
+TPlace TInputSummary::TState::PlaceOf(std::uint64_t blockStart, std::uint64_t lf, int bit) const {
+    const std::uint64_t before = lf & ((std::uint64_t{1} << bit) - 1);
+    const std::uint64_t start =
+        before != 0 ? blockStart + kBlock - static_cast<std::uint64_t>(std::countl_zero(before))
+                    : lineStart_;
+    return {lineFeeds_ + Count(before) + 1,
+            blockStart + static_cast<std::uint64_t>(bit) - start + 1};
+}
+
+void TInputSummary::TState::TakeByte(std::string_view chunk, std::size_t at, std::uint64_t lf,
+                                     int bit, std::uint64_t loneCr) {
+    const std::uint64_t blockStart = offset_ + at - static_cast<std::uint64_t>(bit);
+    const auto place = [&] { return PlaceOf(blockStart, lf, bit); };
+    const char byte = chunk[at];
+    for (std::size_t i = 0; i < markers_.size(); ++i) {
+        if (byte == firstBytes_[i]) {
+            Candidate(markers_[i], chunk, at, place());
+        }
+    }
+    const auto value = static_cast<unsigned char>(byte);
+    if (value < 32) {
+        if (value != '\n' && (value != '\r' || (loneCr >> bit & 1) != 0)) {
+            TakeCode(value, offset_ + at, place());
+        }
+        return;
+    }
+    if (value < 127 || !options_.Characters || offset_ + at < decodedUntil_) {
+        return;
+    }
+    const std::string_view rest = chunk.substr(at, kLongestCharacter);
+    if (value != 127 && Utf8CharacterLength(rest) == 0 && rest.size() < kLongestCharacter &&
+        MayComplete(rest)) {
+        openCharacter_ = rest;
+        openCharacterStart_ = offset_ + at;
+        openCharacterPlace_ = place();
+        decodedUntil_ = offset_ + chunk.size();
+        return;
+    }
+    TakeCharacter(rest, offset_ + at, place());
+}
+
+void TInputSummary::TState::Found(TTally& tally, TFinding finding, bool listened) {
+    if (tally.First.Line == 0) {
+        tally.First = finding.Place;
+    }
+    if (listened && listening_) {
+        listening_ = options_.Listener->Take(finding);
+    }
+}
+
+void TInputSummary::TState::TakeCode(unsigned code, std::uint64_t at, TPlace place) {
+    TTally& tally = figures_.Codes[code];
+    if (code != '\t' && code != '\r') { // counted with the block
+        ++tally.Count;
+    }
+    if (code == 0 && at < kHintSample) {
+        ++(at % 2 == 0 ? nulsAtEven_ : nulsAtOdd_);
+    }
+    Found(tally, {TFinding::TKind::Code, code, place}, Listens(code));
+}
+
+// Takes the character that `bytes` begins with (DEL, or one of UTF-8), or its first byte as
+// one that is not UTF-8.
+void TInputSummary::TState::TakeCharacter(std::string_view bytes, std::uint64_t at, TPlace place) {
+    if (bytes.front() == '\x7F') {
+        decodedUntil_ = at + 1;
+        ++figures_.Characters[0].Count;
+        Found(figures_.Characters[0], {TFinding::TKind::Character, 0x7F, place}, true);
+        return;
+    }
+    const std::size_t length = Utf8CharacterLength(bytes);
+    if (length == 0) {
+        decodedUntil_ = at + 1;
+        TakeInvalid(bytes.front(), place);
+        return;
+    }
+    decodedUntil_ = at + length;
+    const char32_t point = CodePoint(bytes.substr(0, length));
+    const int index = WatchedIndex(point);
+    if (index < 0 || (point == 0xFEFF && at == 0)) { // a byte-order mark is a hint
+        return;
+    }
+    TTally& tally = figures_.Characters[static_cast<std::size_t>(index)];
+    ++tally.Count;
+    Found(tally, {TFinding::TKind::Character, point, place}, true);
+}
+
+void TInputSummary::TState::TakeInvalid(char byte, TPlace place) {
+    ++figures_.InvalidUtf8.Count;
+    Found(figures_.InvalidUtf8,
+          {TFinding::TKind::InvalidUtf8, static_cast<unsigned char>(byte), place}, true);
+}
+
+// The character cut short at the end of the last chunk, with the bytes that came after it.
+void TInputSummary::TState::SettleOpenCharacter(std::string_view next, bool last) {
+    if (openCharacter_.empty()) {
+        return;
+    }
+    const std::string bytes =
+        openCharacter_ + std::string(next.substr(0, kLongestCharacter - openCharacter_.size()));
+    if (!last && bytes.size() < kLongestCharacter && MayComplete(bytes)) {
+        openCharacter_ = bytes;
+        decodedUntil_ = offset_ + next.size();
+        return;
+    }
+    TakeCharacter(bytes, openCharacterStart_, openCharacterPlace_);
+    if (decodedUntil_ == openCharacterStart_ + 1) {
+        // The lead began nothing, and the bytes after it, which continue a character, begin
+        // none either.
+        for (std::size_t i = 1; i < openCharacter_.size(); ++i) {
+            TakeInvalid(openCharacter_[i],
+                        {openCharacterPlace_.Line, openCharacterPlace_.Column + i});
+        }
+        decodedUntil_ = openCharacterStart_ + openCharacter_.size();
+    }
+    openCharacter_.clear();
+}
+
+void TInputSummary::TState::Candidate(TMarkerSearch& search, std::string_view chunk, std::size_t at,
+                                      TPlace place) {
+    const std::string_view bytes = chunk.substr(at, search.Text.size());
+    if (!search.Text.starts_with(bytes)) {
+        return;
+    }
+    search.Open.push_back({offset_ + at, bytes.size(), place});
+    CountCompleteMatches(search);
+}
+
+// The open matches with the bytes that came after them: each goes on, completes or fails.
+void TInputSummary::TState::SettleOpenMatches(TMarkerSearch& search, std::string_view next,
+                                              bool last) {
+    std::erase_if(search.Open, [&](TOpenMatch& match) {
+        const std::string_view wanted = std::string_view(search.Text).substr(match.Matched);
+        const std::string_view bytes = next.substr(0, wanted.size());
+        if (!wanted.starts_with(bytes)) {
+            return true;
+        }
+        match.Matched += bytes.size();
+        return last && match.Matched < search.Text.size();
+    });
+    CountCompleteMatches(search);
+}
+
+// Counts the complete matches in the order of their starts, each unless it overlaps the last
+// one counted.
+void TInputSummary::TState::CountCompleteMatches(TMarkerSearch& search) {
+    const auto complete = std::ranges::find_if(
+        search.Open, [&](const TOpenMatch& match) { return match.Matched < search.Text.size(); });
+    for (auto match = search.Open.begin(); match != complete; ++match) {
+        if (match->Start >= search.FreeFrom) {
+            if (search.Tally->Count++ == 0) {
+                search.Tally->First = match->Place;
+            }
+            search.FreeFrom = match->Start + search.Text.size();
+        }
+    }
+    search.Open.erase(search.Open.begin(), complete);
+}
+
+// UTF-16 shows as its byte-order mark, or, in text mostly of ASCII, as NULs at every other
+// byte of the start: the high bytes of its characters.
+void TInputSummary::TState::SetHints() {
+    const std::uint64_t sample = std::min(offset_, kHintSample);
+    const std::uint64_t odd = sample / 2;
+    const std::uint64_t even = sample - odd;
+    const bool longEnough = sample >= kShortestUtf16Guess;
+    if (head_.starts_with("\xFF\xFE") ||
+        (longEnough && nulsAtEven_ == 0 && 2 * nulsAtOdd_ >= odd)) {
+        figures_.Hints.push_back(THint::Utf16Le);
+    } else if (head_.starts_with("\xFE\xFF") ||
+               (longEnough && nulsAtOdd_ == 0 && 2 * nulsAtEven_ >= even)) {
+        figures_.Hints.push_back(THint::Utf16Be);
+    }
+    if (head_.starts_with("\xEF\xBB\xBF")) {
+        figures_.Hints.push_back(THint::Utf8OrderMark);
+    }
+}
+
+TInputSummary::TInputSummary(TSummaryOptions options)
+    : state_(std::make_unique<TState>(std::move(options))) {}
+
+TInputSummary::~TInputSummary() = default;
+
+void TInputSummary::Feed(std::string_view chunk) {
+    if (chunk.empty()) {
+        return;
+    }
+    TState& s = *state_;
+    if (s.openCr_ && chunk.front() != '\n') {
+        s.TakeCode('\r', s.offset_ - 1, *s.openCr_);
+    }
+    s.openCr_.reset();
+    s.SettleOpenCharacter(chunk, false);
+    for (auto& search : s.markers_) {
+        s.SettleOpenMatches(search, chunk, false);
+    }
+    if (s.head_.size() < 3) {
+        s.head_ += chunk.substr(0, 3 - s.head_.size());
+    }
+    (s.*s.scan_)(chunk);
+    s.offset_ += chunk.size();
+    s.lastByte_ = chunk.back();
+}
+
+void TInputSummary::Finish() {
+    TState& s = *state_;
+    if (s.openCr_) {
+        s.TakeCode('\r', s.offset_ - 1, *s.openCr_);
+        s.openCr_.reset();
+    }
+    s.SettleOpenCharacter({}, true);
+    for (auto& search : s.markers_) {
+        s.SettleOpenMatches(search, {}, true);
+    }
+    TSummaryFigures& figures = s.figures_;
+    figures.Lf = s.lineFeeds_ - figures.CrLf;
+    figures.Cr = s.carriageReturns_ - figures.CrLf;
+    figures.Codes['\r'].Count = figures.Cr;
+    figures.LastLineUnterminated = s.offset_ > 0 && s.lastByte_ != '\n';
+    figures.Lines = s.lineFeeds_ + (figures.LastLineUnterminated ? 1 : 0);
+    s.SetHints();
+}
+
+const TSummaryFigures& TInputSummary::Figures() const {
+    return state_->figures_;
+}
+
+} // namespace kestrand
