@@ -58,7 +58,10 @@ std::string GroupedNumber(std::uint64_t number) {
 }
 
 std::string TimesText(std::uint64_t count) {
-    return count == 1 ? "once" : GroupedNumber(count) + " times";
+    if (count <= 2) {
+        return count == 1 ? "once" : "twice";
+    }
+    return GroupedNumber(count) + " times";
 }
 
 std::string LineEndsText(const TSummaryFigures& figures) {
