@@ -69,6 +69,8 @@ struct TBaseline {
         std::memcpy(out, in, kBlock);
     }
 
+    // The masks of a block; Marker and High stay empty unless asked for.
+    template <bool kMarkers, bool kHigh>
     static TSummaryMasks SummaryMasks(const char* in, char first, char second) {
         TSummaryMasks masks;
 #if defined(__SSE2__)
@@ -86,12 +88,16 @@ struct TBaseline {
             masks.Lf |= MaskBits(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)), shift);
             masks.Cr |= MaskBits(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr)), shift);
             masks.Tab |= MaskBits(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, tab)), shift);
-            masks.Marker |=
-                MaskBits(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, firstByte),
-                                                        _mm_cmpeq_epi8(bytes, secondByte))),
-                         shift);
-            masks.High |=
-                MaskBits(_mm_movemask_epi8(_mm_or_si128(bytes, _mm_cmpeq_epi8(bytes, del))), shift);
+            if constexpr (kMarkers) {
+                masks.Marker |=
+                    MaskBits(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, firstByte),
+                                                            _mm_cmpeq_epi8(bytes, secondByte))),
+                             shift);
+            }
+            if constexpr (kHigh) {
+                masks.High |= MaskBits(
+                    _mm_movemask_epi8(_mm_or_si128(bytes, _mm_cmpeq_epi8(bytes, del))), shift);
+            }
         }
         masks.Control = ~masks.Control;
 #else
@@ -102,8 +108,8 @@ struct TBaseline {
             masks.Lf |= byte == '\n' ? bit : 0;
             masks.Cr |= byte == '\r' ? bit : 0;
             masks.Tab |= byte == '\t' ? bit : 0;
-            masks.Marker |= in[i] == first || in[i] == second ? bit : 0;
-            masks.High |= byte >= 127 ? bit : 0;
+            masks.Marker |= kMarkers && (in[i] == first || in[i] == second) ? bit : 0;
+            masks.High |= kHigh && byte >= 127 ? bit : 0;
         }
 #endif
         return masks;
@@ -133,6 +139,7 @@ struct TAvx2 {
         }
     }
 
+    template <bool kMarkers, bool kHigh>
     [[gnu::target("avx2,bmi")]] static TSummaryMasks SummaryMasks(const char* in, char first,
                                                                   char second) {
         TSummaryMasks masks;
@@ -152,12 +159,17 @@ struct TAvx2 {
             masks.Lf |= MaskBits(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, lf)), shift);
             masks.Cr |= MaskBits(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, cr)), shift);
             masks.Tab |= MaskBits(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, tab)), shift);
-            masks.Marker |= MaskBits(
-                _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, firstByte),
-                                                     _mm256_cmpeq_epi8(bytes, secondByte))),
-                shift);
-            masks.High |= MaskBits(
-                _mm256_movemask_epi8(_mm256_or_si256(bytes, _mm256_cmpeq_epi8(bytes, del))), shift);
+            if constexpr (kMarkers) {
+                masks.Marker |= MaskBits(
+                    _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, firstByte),
+                                                         _mm256_cmpeq_epi8(bytes, secondByte))),
+                    shift);
+            }
+            if constexpr (kHigh) {
+                masks.High |= MaskBits(
+                    _mm256_movemask_epi8(_mm256_or_si256(bytes, _mm256_cmpeq_epi8(bytes, del))),
+                    shift);
+            }
         }
         masks.Control = ~masks.Control;
         return masks;

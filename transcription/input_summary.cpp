@@ -96,11 +96,20 @@ struct TInputSummary::TState {
 
     explicit TState(TSummaryOptions options);
 
+    // What the blocks of a chunk add up to, kept apart from the figures while they are scanned.
+    struct TBlockCounts {
+        std::uint64_t CrLf = 0;
+        std::uint64_t CarriageReturns = 0;
+        std::uint64_t Tabs = 0;
+    };
+
     template <class TBlocks> void ScanChunk(std::string_view chunk);
+    template <class TBlocks, bool kMarkers, bool kCharacters>
+    void ScanChunkFor(std::string_view chunk);
     void ScanBaseline(std::string_view chunk);
     void ScanWidest(std::string_view chunk);
     void ScanBlock(std::string_view chunk, std::size_t at, std::size_t valid,
-                   const TSummaryMasks& masks);
+                   const TSummaryMasks& masks, TBlockCounts& counts);
     void TakeByte(std::string_view chunk, std::size_t at, std::uint64_t lf, int bit,
                   std::uint64_t loneCr);
     TPlace PlaceOf(std::uint64_t blockStart, std::uint64_t lf, int bit) const;
@@ -110,10 +119,14 @@ struct TInputSummary::TState {
     bool Listens(unsigned code) const {
         return listening_ && (options_.ListenedCodes >> code & 1) != 0;
     }
-    void Found(TTally& tally, TFinding finding, bool listened);
-    void TakeCode(unsigned code, std::uint64_t offset_, TPlace place);
-    void TakeCharacter(std::string_view bytes, std::uint64_t offset_, TPlace place);
-    void TakeInvalid(char byte, TPlace place);
+    // These take the place of what they take as a function, called only when it is wanted.
+    template <class TPlaceOf>
+    void Found(TTally& tally, TFinding::TKind kind, std::uint32_t value, const TPlaceOf& place,
+               bool listened);
+    template <class TPlaceOf> void TakeCode(unsigned code, std::uint64_t at, const TPlaceOf& place);
+    template <class TPlaceOf>
+    void TakeCharacter(std::string_view bytes, std::uint64_t at, const TPlaceOf& place);
+    template <class TPlaceOf> void TakeInvalid(char byte, const TPlaceOf& place);
     void SettleOpenCharacter(std::string_view next, bool last);
     void Candidate(TMarkerSearch& search, std::string_view chunk, std::size_t at, TPlace place);
     void SettleOpenMatches(TMarkerSearch& search, std::string_view next, bool last);
@@ -178,37 +191,57 @@ void TInputSummary::TState::ScanWidest(std::string_view chunk) {
 }
 #endif
 
+template <class TBlocks> void TInputSummary::TState::ScanChunk(std::string_view chunk) {
+    if (markers_.empty()) {
+        options_.Characters ? ScanChunkFor<TBlocks, false, true>(chunk)
+                            : ScanChunkFor<TBlocks, false, false>(chunk);
+    } else {
+        options_.Characters ? ScanChunkFor<TBlocks, true, true>(chunk)
+                            : ScanChunkFor<TBlocks, true, false>(chunk);
+    }
+}
+
 // Each block is sorted by its masks: line ends, CRs and tabs are counted from them at once, and
 // only the bytes that need a closer look (other codes, bytes from 127 up, a marker's first
-// byte, a tab or lone CR whose place is wanted) are taken one at a time.
-template <class TBlocks> void TInputSummary::TState::ScanChunk(std::string_view chunk) {
-    for (std::size_t at = 0; at < chunk.size(); at += kBlock) {
-        const std::size_t valid = std::min(kBlock, chunk.size() - at);
-        if (valid == kBlock) {
-            ScanBlock(chunk, at, valid,
-                      TBlocks::SummaryMasks(chunk.data() + at, firstBytes_[0], firstBytes_[1]));
-            continue;
-        }
+// byte, a tab or lone CR whose place is wanted) are taken one at a time. The masks leave out
+// what is not looked for.
+template <class TBlocks, bool kMarkers, bool kCharacters>
+void TInputSummary::TState::ScanChunkFor(std::string_view chunk) {
+    const char first = firstBytes_[0];
+    const char second = firstBytes_[1];
+    TBlockCounts counts;
+    std::size_t at = 0;
+    for (; at + kBlock <= chunk.size(); at += kBlock) {
+        ScanBlock(
+            chunk, at, kBlock,
+            TBlocks::template SummaryMasks<kMarkers, kCharacters>(chunk.data() + at, first, second),
+            counts);
+    }
+    if (at < chunk.size()) {
+        const std::size_t valid = chunk.size() - at;
         char padded[kBlock] = {};
         std::copy_n(chunk.data() + at, valid, padded);
-        TSummaryMasks masks = TBlocks::SummaryMasks(padded, firstBytes_[0], firstBytes_[1]);
+        TSummaryMasks masks =
+            TBlocks::template SummaryMasks<kMarkers, kCharacters>(padded, first, second);
         const std::uint64_t validBits = (std::uint64_t{1} << valid) - 1;
         for (std::uint64_t* mask :
              {&masks.Control, &masks.Lf, &masks.Cr, &masks.Tab, &masks.Marker, &masks.High}) {
             *mask &= validBits;
         }
-        ScanBlock(chunk, at, valid, masks);
+        ScanBlock(chunk, at, valid, masks, counts);
     }
+    figures_.CrLf += counts.CrLf;
+    carriageReturns_ += counts.CarriageReturns;
+    figures_.Codes['\t'].Count += counts.Tabs;
 }
 
 void TInputSummary::TState::ScanBlock(std::string_view chunk, std::size_t at, std::size_t valid,
-                                      const TSummaryMasks& masks) {
+                                      const TSummaryMasks& masks, TBlockCounts& counts) {
     const std::uint64_t lastBit = std::uint64_t{1} << (valid - 1);
-    figures_.CrLf +=
-        Count(((masks.Cr << 1) | static_cast<std::uint64_t>(previousWasCr_)) & masks.Lf);
-    carriageReturns_ += Count(masks.Cr);
+    counts.CrLf += Count(((masks.Cr << 1) | static_cast<std::uint64_t>(previousWasCr_)) & masks.Lf);
+    counts.CarriageReturns += Count(masks.Cr);
+    counts.Tabs += Count(masks.Tab);
     previousWasCr_ = (masks.Cr & lastBit) != 0;
-    figures_.Codes['\t'].Count += Count(masks.Tab);
 
     // A CR is lone when the byte after it is known and is no LF; the chunk's last byte waits.
     const bool nextKnown = at + valid < chunk.size();
@@ -218,10 +251,9 @@ void TInputSummary::TState::ScanBlock(std::string_view chunk, std::size_t at, st
     }
     const std::uint64_t loneCr =
         masks.Cr & ~followedByLf & (nextKnown ? ~std::uint64_t{0} : ~lastBit);
-    std::uint64_t closer = (masks.Control & ~(masks.Lf | masks.Cr | masks.Tab)) |
-                           (options_.Characters ? masks.High : 0) |
-                           (markers_.empty() ? 0 : masks.Marker) |
-                           (WantsPlace('\t') ? masks.Tab : 0) | (WantsPlace('\r') ? loneCr : 0);
+    std::uint64_t closer = (masks.Control & ~(masks.Lf | masks.Cr | masks.Tab)) | masks.High |
+                           masks.Marker | (WantsPlace('\t') ? masks.Tab : 0) |
+                           (WantsPlace('\r') ? loneCr : 0);
     while (closer != 0) {
         const int bit = std::countr_zero(closer);
         closer &= closer - 1;
@@ -258,11 +290,18 @@ void TInputSummary::TState::TakeByte(std::string_view chunk, std::size_t at, std
     const auto value = static_cast<unsigned char>(byte);
     if (value < 32) {
         if (value != '\n' && (value != '\r' || (loneCr >> bit & 1) != 0)) {
-            TakeCode(value, offset_ + at, place());
+            TakeCode(value, offset_ + at, place);
         }
         return;
     }
     if (value < 127 || !options_.Characters || offset_ + at < decodedUntil_) {
+        return;
+    }
+    // Most bytes that are not UTF-8 tell so by themselves: a continuation byte with no lead
+    // before it, or a byte that leads nothing.
+    if (PromisedLength(byte) == 0 && value != 127) {
+        decodedUntil_ = offset_ + at + 1;
+        TakeInvalid(byte, place);
         return;
     }
     const std::string_view rest = chunk.substr(at, kLongestCharacter);
@@ -274,19 +313,28 @@ void TInputSummary::TState::TakeByte(std::string_view chunk, std::size_t at, std
         decodedUntil_ = offset_ + chunk.size();
         return;
     }
-    TakeCharacter(rest, offset_ + at, place());
+    TakeCharacter(rest, offset_ + at, place);
 }
 
-void TInputSummary::TState::Found(TTally& tally, TFinding finding, bool listened) {
-    if (tally.First.Line == 0) {
-        tally.First = finding.Place;
+template <class TPlaceOf>
+void TInputSummary::TState::Found(TTally& tally, TFinding::TKind kind, std::uint32_t value,
+                                  const TPlaceOf& place, bool listened) {
+    const bool first = tally.First.Line == 0;
+    listened = listened && listening_;
+    if (!first && !listened) {
+        return;
     }
-    if (listened && listening_) {
-        listening_ = options_.Listener->Take(finding);
+    const TPlace where = place();
+    if (first) {
+        tally.First = where;
+    }
+    if (listened) {
+        listening_ = options_.Listener->Take({kind, value, where});
     }
 }
 
-void TInputSummary::TState::TakeCode(unsigned code, std::uint64_t at, TPlace place) {
+template <class TPlaceOf>
+void TInputSummary::TState::TakeCode(unsigned code, std::uint64_t at, const TPlaceOf& place) {
     TTally& tally = figures_.Codes[code];
     if (code != '\t' && code != '\r') { // counted with the block
         ++tally.Count;
@@ -294,16 +342,18 @@ void TInputSummary::TState::TakeCode(unsigned code, std::uint64_t at, TPlace pla
     if (code == 0 && at < kHintSample) {
         ++(at % 2 == 0 ? nulsAtEven_ : nulsAtOdd_);
     }
-    Found(tally, {TFinding::TKind::Code, code, place}, Listens(code));
+    Found(tally, TFinding::TKind::Code, code, place, Listens(code));
 }
 
 // Takes the character that `bytes` begins with (DEL, or one of UTF-8), or its first byte as
 // one that is not UTF-8.
-void TInputSummary::TState::TakeCharacter(std::string_view bytes, std::uint64_t at, TPlace place) {
+template <class TPlaceOf>
+void TInputSummary::TState::TakeCharacter(std::string_view bytes, std::uint64_t at,
+                                          const TPlaceOf& place) {
     if (bytes.front() == '\x7F') {
         decodedUntil_ = at + 1;
         ++figures_.Characters[0].Count;
-        Found(figures_.Characters[0], {TFinding::TKind::Character, 0x7F, place}, true);
+        Found(figures_.Characters[0], TFinding::TKind::Character, 0x7F, place, true);
         return;
     }
     const std::size_t length = Utf8CharacterLength(bytes);
@@ -320,13 +370,14 @@ void TInputSummary::TState::TakeCharacter(std::string_view bytes, std::uint64_t 
     }
     TTally& tally = figures_.Characters[static_cast<std::size_t>(index)];
     ++tally.Count;
-    Found(tally, {TFinding::TKind::Character, point, place}, true);
+    Found(tally, TFinding::TKind::Character, point, place, true);
 }
 
-void TInputSummary::TState::TakeInvalid(char byte, TPlace place) {
+template <class TPlaceOf>
+void TInputSummary::TState::TakeInvalid(char byte, const TPlaceOf& place) {
     ++figures_.InvalidUtf8.Count;
-    Found(figures_.InvalidUtf8,
-          {TFinding::TKind::InvalidUtf8, static_cast<unsigned char>(byte), place}, true);
+    Found(figures_.InvalidUtf8, TFinding::TKind::InvalidUtf8, static_cast<unsigned char>(byte),
+          place, true);
 }
 
 // The character cut short at the end of the last chunk, with the bytes that came after it.
@@ -341,13 +392,13 @@ void TInputSummary::TState::SettleOpenCharacter(std::string_view next, bool last
         decodedUntil_ = offset_ + next.size();
         return;
     }
-    TakeCharacter(bytes, openCharacterStart_, openCharacterPlace_);
+    const TPlace start = openCharacterPlace_;
+    TakeCharacter(bytes, openCharacterStart_, [start] { return start; });
     if (decodedUntil_ == openCharacterStart_ + 1) {
         // The lead began nothing, and the bytes after it, which continue a character, begin
         // none either.
         for (std::size_t i = 1; i < openCharacter_.size(); ++i) {
-            TakeInvalid(openCharacter_[i],
-                        {openCharacterPlace_.Line, openCharacterPlace_.Column + i});
+            TakeInvalid(openCharacter_[i], [&] { return TPlace{start.Line, start.Column + i}; });
         }
         decodedUntil_ = openCharacterStart_ + openCharacter_.size();
     }
@@ -425,7 +476,7 @@ void TInputSummary::Feed(std::string_view chunk) {
     }
     TState& s = *state_;
     if (s.openCr_ && chunk.front() != '\n') {
-        s.TakeCode('\r', s.offset_ - 1, *s.openCr_);
+        s.TakeCode('\r', s.offset_ - 1, [&s] { return *s.openCr_; });
     }
     s.openCr_.reset();
     s.SettleOpenCharacter(chunk, false);
@@ -443,7 +494,7 @@ void TInputSummary::Feed(std::string_view chunk) {
 void TInputSummary::Finish() {
     TState& s = *state_;
     if (s.openCr_) {
-        s.TakeCode('\r', s.offset_ - 1, *s.openCr_);
+        s.TakeCode('\r', s.offset_ - 1, [&s] { return *s.openCr_; });
         s.openCr_.reset();
     }
     s.SettleOpenCharacter({}, true);
