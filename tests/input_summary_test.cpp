@@ -287,7 +287,8 @@ TEST(InputSummaryTest, ListenerGetsTheFirstFindingsItAsksForAndTheCountsGoOn) {
                   {Code, 1, {1, 2}}, {Code, 13, {1, 3}}, {Code, 2, {1, 7}}, {Code, 3, {1, 9}}}));
 }
 
-// Random inputs drawn mostly from the bytes that matter, cut at random, against the reference.
+// Random inputs drawn mostly from the bytes that matter, cut at random, against the reference,
+// with either vector width.
 TEST(InputSummaryDifferentialTest, MatchesTheReferenceOnRandomInputs) {
     std::mt19937 random(20261215);
     const auto pick = [&](std::size_t bound) {
@@ -317,7 +318,8 @@ TEST(InputSummaryDifferentialTest, MatchesTheReferenceOnRandomInputs) {
                                              "\xF0\x9F\x98\x80",
                                              "\xF0\x9F",
                                              "\xE2\x81\xA9",
-                                             "\xC3\xA9"};
+                                             "\xC3\xA9",
+                                             " "};
     for (int round = 0; round < 3000; ++round) {
         std::string input;
         for (std::size_t count = pick(round % 10 == 0 ? 600 : 80); count > 0; --count) {
@@ -326,13 +328,41 @@ TEST(InputSummaryDifferentialTest, MatchesTheReferenceOnRandomInputs) {
         const std::string before = pieces[pick(pieces.size())] + (pick(2) ? "#" : "");
         const std::string after = pick(4) == 0 ? "" : pieces[pick(pieces.size())];
         const TReference reference = ReferenceSummary(input, before, after);
-        TFindingList findings;
         const std::size_t longest = 1 + pick(200);
-        const TSummaryFigures figures = SummaryInChunks(input, {before, after, true, &findings},
-                                                        [&] { return 1 + pick(longest); });
-        ASSERT_EQ(Describe(figures), Describe(reference.Figures)) << "round " << round;
-        ASSERT_EQ(figures, reference.Figures) << "round " << round;
-        ASSERT_EQ(findings.Findings, reference.Findings) << "round " << round;
+        const auto chunkSeed = static_cast<unsigned>(pick(1U << 30));
+        for (const bool widest : {true, false}) {
+            TFindingList findings;
+            std::mt19937 chunkSizes(chunkSeed);
+            const TSummaryFigures figures =
+                SummaryInChunks(input, {before, after, true, &findings, ~0U, widest}, [&] {
+                    return 1 +
+                           std::uniform_int_distribution<std::size_t>(0, longest - 1)(chunkSizes);
+                });
+            ASSERT_EQ(Describe(figures), Describe(reference.Figures))
+                << "round " << round << (widest ? ", widest" : ", baseline");
+            ASSERT_EQ(figures, reference.Figures) << "round " << round;
+            ASSERT_EQ(findings.Findings, reference.Findings) << "round " << round;
+        }
+    }
+}
+
+// Chunks as large as the input's reads, whose counts outgrow what a vector lane holds.
+TEST(InputSummaryDifferentialTest, MatchesTheReferenceOnLargeChunks) {
+    std::string input;
+    for (int line = 0; line < 600; ++line) { // a line end in the same lane of every block
+        input += std::string(62, 'x') + "\r\n";
+    }
+    for (int line = 0; line < 20000; ++line) {
+        input += line % 7 == 0 ? "a\tb\n" : line % 11 == 0 ? "\x01c\r" : "text\tmore\r\n";
+    }
+    const TReference reference = ReferenceSummary(input, "<#", "#>");
+    for (const bool widest : {true, false}) {
+        for (const std::size_t chunk : {input.size(), std::size_t{256} * 1024, std::size_t{4097}}) {
+            const TSummaryFigures figures = SummaryInChunks(
+                input, {"<#", "#>", true, nullptr, ~0U, widest}, [&] { return chunk; });
+            EXPECT_EQ(figures, reference.Figures)
+                << "chunks of " << chunk << (widest ? "" : ", baseline");
+        }
     }
 }
 

@@ -1,10 +1,13 @@
 #include "transcription/input_summary.h"
 
 #include "transcription/block_instructions.h"
+#include "transcription/summary_lanes.h"
 #include "transcription/utf8.h"
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
+#include <iterator>
 #include <optional>
 
 namespace kestrand {
@@ -19,10 +22,6 @@ constexpr std::uint64_t kHintSample = 4096;
 // Fewer bytes than two UTF-16 characters say nothing of the encoding.
 constexpr std::uint64_t kShortestUtf16Guess = 4;
 constexpr std::size_t kLongestCharacter = 4;
-
-std::uint64_t Count(std::uint64_t mask) {
-    return static_cast<std::uint64_t>(std::popcount(mask));
-}
 
 // How many bytes a lead byte promises; 0 for a byte that begins no character.
 std::size_t PromisedLength(char lead) {
@@ -96,23 +95,24 @@ struct TInputSummary::TState {
 
     explicit TState(TSummaryOptions options);
 
-    // What the blocks of a chunk add up to, kept apart from the figures while they are scanned.
-    struct TBlockCounts {
-        std::uint64_t CrLf = 0;
-        std::uint64_t CarriageReturns = 0;
-        std::uint64_t Tabs = 0;
+    // How far the lines of the chunk being scanned have been counted, for the places of what
+    // it holds, which are asked for in their order.
+    struct TLineCursor {
+        std::size_t At = 0;
+        std::uint64_t LineFeeds = 0;
+        std::uint64_t LineStart = 0;
     };
 
-    template <class TBlocks> void ScanChunk(std::string_view chunk);
-    template <class TBlocks, bool kMarkers, bool kCharacters>
+    template <class TBlocks, class TLanes> void ScanChunk(std::string_view chunk);
+    template <class TBlocks, class TLanes, bool kMarkers, bool kCharacters>
     void ScanChunkFor(std::string_view chunk);
+    // Out of the hot loop, which keeps its registers for the lanes.
+    template <class TBlocks, bool kMarkers, bool kCharacters>
+    [[gnu::noinline, gnu::flatten]] void LookCloser(std::size_t at, std::size_t valid);
     void ScanBaseline(std::string_view chunk);
     void ScanWidest(std::string_view chunk);
-    void ScanBlock(std::string_view chunk, std::size_t at, std::size_t valid,
-                   const TSummaryMasks& masks, TBlockCounts& counts);
-    void TakeByte(std::string_view chunk, std::size_t at, std::uint64_t lf, int bit,
-                  std::uint64_t loneCr);
-    TPlace PlaceOf(std::uint64_t blockStart, std::uint64_t lf, int bit) const;
+    void TakeByte(std::size_t at, int bit, std::uint64_t loneCr);
+    TPlace PlaceAt(std::size_t at);
     bool WantsPlace(unsigned code) const {
         return figures_.Codes[code].First.Line == 0 || Listens(code);
     }
@@ -141,6 +141,8 @@ struct TInputSummary::TState {
     char firstBytes_[2] = {};
 
     std::uint64_t offset_ = 0; // of the chunk being scanned
+    std::string_view chunk_;
+    TLineCursor cursor_;
     std::uint64_t lineFeeds_ = 0;
     std::uint64_t lineStart_ = 0;
     std::uint64_t carriageReturns_ = 0;
@@ -162,7 +164,8 @@ struct TInputSummary::TState {
 
 TInputSummary::TState::TState(TSummaryOptions options)
     : options_(std::move(options)),
-      scan_(WideScanAvailable() ? &TState::ScanWidest : &TState::ScanBaseline),
+      scan_(options_.WidestVectors && WideScanAvailable() ? &TState::ScanWidest
+                                                          : &TState::ScanBaseline),
       listening_(options_.Listener != nullptr) {
     for (auto [text, tally] : {std::pair{&options_.Before, &figures_.Before},
                                std::pair{&options_.After, &figures_.After}}) {
@@ -177,76 +180,102 @@ TInputSummary::TState::TState(TSummaryOptions options)
 }
 
 void TInputSummary::TState::ScanBaseline(std::string_view chunk) {
-    ScanChunk<blocks::TBaseline>(chunk);
+    ScanChunk<blocks::TBaseline, blocks::TBaselineLanes>(chunk);
 }
 
 #if defined(KESTRAND_AVX2_BLOCKS)
 [[gnu::target("avx2,bmi,popcnt"), gnu::flatten]] void
 TInputSummary::TState::ScanWidest(std::string_view chunk) {
-    ScanChunk<blocks::TAvx2>(chunk);
+    ScanChunk<blocks::TAvx2, blocks::TAvx2Lanes>(chunk);
 }
 #else
 void TInputSummary::TState::ScanWidest(std::string_view chunk) {
-    ScanChunk<blocks::TBaseline>(chunk);
+    ScanBaseline(chunk);
 }
 #endif
 
-template <class TBlocks> void TInputSummary::TState::ScanChunk(std::string_view chunk) {
+template <class TBlocks, class TLanes>
+void TInputSummary::TState::ScanChunk(std::string_view chunk) {
     if (markers_.empty()) {
-        options_.Characters ? ScanChunkFor<TBlocks, false, true>(chunk)
-                            : ScanChunkFor<TBlocks, false, false>(chunk);
+        options_.Characters ? ScanChunkFor<TBlocks, TLanes, false, true>(chunk)
+                            : ScanChunkFor<TBlocks, TLanes, false, false>(chunk);
     } else {
-        options_.Characters ? ScanChunkFor<TBlocks, true, true>(chunk)
-                            : ScanChunkFor<TBlocks, true, false>(chunk);
+        options_.Characters ? ScanChunkFor<TBlocks, TLanes, true, true>(chunk)
+                            : ScanChunkFor<TBlocks, TLanes, true, false>(chunk);
     }
 }
 
-// Each block is sorted by its masks: line ends, CRs and tabs are counted from them at once, and
-// only the bytes that need a closer look (other codes, bytes from 127 up, a marker's first
-// byte, a tab or lone CR whose place is wanted) are taken one at a time. The masks leave out
-// what is not looked for.
-template <class TBlocks, bool kMarkers, bool kCharacters>
+// The lanes count the line ends and tabs of every block; a block is looked at byte by byte
+// only where it holds another code, a byte from 127 up, a marker's first byte, or a tab or
+// lone CR whose place is wanted. The lanes read a byte on either side of a block: the first
+// and the last block of a chunk go through a copy that holds those bytes where they are known.
+template <class TBlocks, class TLanes, bool kMarkers, bool kCharacters>
 void TInputSummary::TState::ScanChunkFor(std::string_view chunk) {
-    const char first = firstBytes_[0];
-    const char second = firstBytes_[1];
-    TBlockCounts counts;
-    std::size_t at = 0;
-    for (; at + kBlock <= chunk.size(); at += kBlock) {
-        ScanBlock(
-            chunk, at, kBlock,
-            TBlocks::template SummaryMasks<kMarkers, kCharacters>(chunk.data() + at, first, second),
-            counts);
-    }
-    if (at < chunk.size()) {
-        const std::size_t valid = chunk.size() - at;
-        char padded[kBlock] = {};
-        std::copy_n(chunk.data() + at, valid, padded);
-        TSummaryMasks masks =
-            TBlocks::template SummaryMasks<kMarkers, kCharacters>(padded, first, second);
-        const std::uint64_t validBits = (std::uint64_t{1} << valid) - 1;
-        for (std::uint64_t* mask :
-             {&masks.Control, &masks.Lf, &masks.Cr, &masks.Tab, &masks.Marker, &masks.High}) {
-            *mask &= validBits;
+    chunk_ = chunk;
+    cursor_ = {0, lineFeeds_, lineStart_};
+    TLanes lanes(firstBytes_[0], firstBytes_[1]);
+    const auto closerLookAt = [this] {
+        return blocks::TCloserLook{WantsPlace('\t'), WantsPlace('\r')};
+    };
+    blocks::TCloserLook closerLook = closerLookAt();
+    const auto tally = [&](const char* in, std::size_t at, std::size_t valid) {
+        if (lanes.template Tally<kMarkers, kCharacters>(in, closerLook)) {
+            LookCloser<TBlocks, kMarkers, kCharacters>(at, valid);
+            closerLook = closerLookAt();
         }
-        ScanBlock(chunk, at, valid, masks, counts);
+    };
+    blocks::TLaneTotals totals;
+    int blocks = 0;
+    for (std::size_t at = 0; at < chunk.size(); at += kBlock) {
+        if (at > 0 && at + kBlock < chunk.size()) {
+            tally(chunk.data() + at, at, kBlock);
+        } else {
+            const std::size_t valid = std::min(kBlock, chunk.size() - at);
+            char around[kBlock + 2];
+            std::fill(std::begin(around), std::end(around), ' ');
+            around[0] = at > 0 ? chunk[at - 1] : previousWasCr_ ? '\r' : ' ';
+            std::copy_n(chunk.data() + at, valid, around + 1);
+            if (at + valid < chunk.size()) {
+                around[valid + 1] = chunk[at + valid];
+            }
+            tally(around + 1, at, valid);
+        }
+        if (++blocks == blocks::kBlocksPerTally) {
+            lanes.AddTo(totals);
+            blocks = 0;
+        }
     }
-    figures_.CrLf += counts.CrLf;
-    carriageReturns_ += counts.CarriageReturns;
-    figures_.Codes['\t'].Count += counts.Tabs;
+    lanes.AddTo(totals);
+    if (chunk.back() == '\r' && WantsPlace('\r')) {
+        openCr_ = PlaceAt(chunk.size() - 1);
+    }
+    figures_.CrLf += totals.CrLf;
+    carriageReturns_ += totals.Cr;
+    figures_.Codes['\t'].Count += totals.Tab;
+    lineFeeds_ += totals.Lf;
+    if (totals.Lf > 0) {
+        lineStart_ = offset_ + chunk.rfind('\n') + 1;
+    }
+    previousWasCr_ = chunk.back() == '\r';
 }
 
-void TInputSummary::TState::ScanBlock(std::string_view chunk, std::size_t at, std::size_t valid,
-                                      const TSummaryMasks& masks, TBlockCounts& counts) {
-    const std::uint64_t lastBit = std::uint64_t{1} << (valid - 1);
-    counts.CrLf += Count(((masks.Cr << 1) | static_cast<std::uint64_t>(previousWasCr_)) & masks.Lf);
-    counts.CarriageReturns += Count(masks.Cr);
-    counts.Tabs += Count(masks.Tab);
-    previousWasCr_ = (masks.Cr & lastBit) != 0;
-
+template <class TBlocks, bool kMarkers, bool kCharacters>
+void TInputSummary::TState::LookCloser(std::size_t at, std::size_t valid) {
+    char padded[kBlock] = {};
+    std::copy_n(chunk_.data() + at, valid, padded);
+    TSummaryMasks masks = TBlocks::template SummaryMasks<kMarkers, kCharacters>(
+        valid == kBlock ? chunk_.data() + at : padded, firstBytes_[0], firstBytes_[1]);
+    const std::uint64_t validBits =
+        valid == kBlock ? ~std::uint64_t{0} : (std::uint64_t{1} << valid) - 1;
+    for (std::uint64_t* mask :
+         {&masks.Control, &masks.Lf, &masks.Cr, &masks.Tab, &masks.Marker, &masks.High}) {
+        *mask &= validBits;
+    }
     // A CR is lone when the byte after it is known and is no LF; the chunk's last byte waits.
-    const bool nextKnown = at + valid < chunk.size();
+    const std::uint64_t lastBit = std::uint64_t{1} << (valid - 1);
+    const bool nextKnown = at + valid < chunk_.size();
     std::uint64_t followedByLf = masks.Lf >> 1;
-    if (nextKnown && chunk[at + valid] == '\n') {
+    if (nextKnown && chunk_[at + valid] == '\n') {
         followedByLf |= lastBit;
     }
     const std::uint64_t loneCr =
@@ -257,34 +286,31 @@ void TInputSummary::TState::ScanBlock(std::string_view chunk, std::size_t at, st
     while (closer != 0) {
         const int bit = std::countr_zero(closer);
         closer &= closer - 1;
-        TakeByte(chunk, at + static_cast<std::size_t>(bit), masks.Lf, bit, loneCr);
-    }
-    if (!nextKnown && (masks.Cr & lastBit) != 0 && WantsPlace('\r')) {
-        openCr_ = PlaceOf(offset_ + at, masks.Lf, static_cast<int>(valid - 1));
-    }
-    lineFeeds_ += Count(masks.Lf);
-    if (masks.Lf != 0) {
-        lineStart_ = offset_ + at + kBlock - static_cast<std::uint64_t>(std::countl_zero(masks.Lf));
+        TakeByte(at + static_cast<std::size_t>(bit), bit, loneCr);
     }
 }
 
-TPlace TInputSummary::TState::PlaceOf(std::uint64_t blockStart, std::uint64_t lf, int bit) const {
-    const std::uint64_t before = lf & ((std::uint64_t{1} << bit) - 1);
-    const std::uint64_t start =
-        before != 0 ? blockStart + kBlock - static_cast<std::uint64_t>(std::countl_zero(before))
-                    : lineStart_;
-    return {lineFeeds_ + Count(before) + 1,
-            blockStart + static_cast<std::uint64_t>(bit) - start + 1};
+TPlace TInputSummary::TState::PlaceAt(std::size_t at) {
+    for (const char* next; cursor_.At < at;
+         cursor_.At = static_cast<std::size_t>(next - chunk_.data()) + 1) {
+        next = static_cast<const char*>(
+            std::memchr(chunk_.data() + cursor_.At, '\n', at - cursor_.At));
+        if (next == nullptr) {
+            cursor_.At = at;
+            break;
+        }
+        ++cursor_.LineFeeds;
+        cursor_.LineStart = offset_ + static_cast<std::uint64_t>(next - chunk_.data()) + 1;
+    }
+    return {cursor_.LineFeeds + 1, offset_ + at - cursor_.LineStart + 1};
 }
 
-void TInputSummary::TState::TakeByte(std::string_view chunk, std::size_t at, std::uint64_t lf,
-                                     int bit, std::uint64_t loneCr) {
-    const std::uint64_t blockStart = offset_ + at - static_cast<std::uint64_t>(bit);
-    const auto place = [&] { return PlaceOf(blockStart, lf, bit); };
-    const char byte = chunk[at];
+void TInputSummary::TState::TakeByte(std::size_t at, int bit, std::uint64_t loneCr) {
+    const auto place = [this, at] { return PlaceAt(at); };
+    const char byte = chunk_[at];
     for (std::size_t i = 0; i < markers_.size(); ++i) {
         if (byte == firstBytes_[i]) {
-            Candidate(markers_[i], chunk, at, place());
+            Candidate(markers_[i], chunk_, at, place());
         }
     }
     const auto value = static_cast<unsigned char>(byte);
@@ -304,13 +330,13 @@ void TInputSummary::TState::TakeByte(std::string_view chunk, std::size_t at, std
         TakeInvalid(byte, place);
         return;
     }
-    const std::string_view rest = chunk.substr(at, kLongestCharacter);
+    const std::string_view rest = chunk_.substr(at, kLongestCharacter);
     if (value != 127 && Utf8CharacterLength(rest) == 0 && rest.size() < kLongestCharacter &&
         MayComplete(rest)) {
         openCharacter_ = rest;
         openCharacterStart_ = offset_ + at;
         openCharacterPlace_ = place();
-        decodedUntil_ = offset_ + chunk.size();
+        decodedUntil_ = offset_ + chunk_.size();
         return;
     }
     TakeCharacter(rest, offset_ + at, place);

@@ -89,6 +89,9 @@ struct TSummaryOptions {
     // Gets every finding (codes in ListenedCodes, and characters when they are looked for).
     TFindingListener* Listener = nullptr;
     std::uint32_t ListenedCodes = ~std::uint32_t{0};
+    // The widest vector instructions this CPU has, or the baseline every CPU of the
+    // architecture has; the figures are the same either way.
+    bool WidestVectors = true;
 };
 
 // Summarises an input while it streams past, in chunks of any size, in constant memory: line
