@@ -330,18 +330,23 @@ TEST(InputSummaryDifferentialTest, MatchesTheReferenceOnRandomInputs) {
         const TReference reference = ReferenceSummary(input, before, after);
         const std::size_t longest = 1 + pick(200);
         const auto chunkSeed = static_cast<unsigned>(pick(1U << 30));
-        for (const bool widest : {true, false}) {
+        // Without a listener, what only needs counting takes a shorter way.
+        for (const auto& [widest, listened] :
+             {std::pair{true, true}, std::pair{false, true}, std::pair{true, false}}) {
             TFindingList findings;
             std::mt19937 chunkSizes(chunkSeed);
-            const TSummaryFigures figures =
-                SummaryInChunks(input, {before, after, true, &findings, ~0U, widest}, [&] {
+            const TSummaryFigures figures = SummaryInChunks(
+                input, {before, after, true, listened ? &findings : nullptr, ~0U, widest}, [&] {
                     return 1 +
                            std::uniform_int_distribution<std::size_t>(0, longest - 1)(chunkSizes);
                 });
             ASSERT_EQ(Describe(figures), Describe(reference.Figures))
-                << "round " << round << (widest ? ", widest" : ", baseline");
+                << "round " << round << (widest ? ", widest" : ", baseline")
+                << (listened ? "" : ", no listener");
             ASSERT_EQ(figures, reference.Figures) << "round " << round;
-            ASSERT_EQ(findings.Findings, reference.Findings) << "round " << round;
+            if (listened) {
+                ASSERT_EQ(findings.Findings, reference.Findings) << "round " << round;
+            }
         }
     }
 }

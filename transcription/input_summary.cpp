@@ -35,6 +35,14 @@ std::size_t PromisedLength(char lead) {
     return byte >= 0xF0 && byte <= 0xF4 ? 4 : 0;
 }
 
+// Whether the bytes may begin a character as far as the first two tell; false tells at once
+// that the first begins none, as most bytes from 128 up in bytes that are not text.
+bool BeginsCharacter(std::string_view bytes) {
+    const bool continued =
+        bytes.size() < 2 || (static_cast<unsigned char>(bytes[1]) & 0xC0) == 0x80;
+    return PromisedLength(bytes.front()) != 0 && continued;
+}
+
 // Whether bytes cut short by the end of a chunk may still become a character: some way of
 // going on completes them. Every lead accepts one of these as its second byte.
 bool MayComplete(std::string_view bytes) {
@@ -57,15 +65,6 @@ char32_t CodePoint(std::string_view character) {
         point = point << 6 | (byte(i) & 0x3F);
     }
     return point;
-}
-
-// The widest scan counts its masks' bits with POPCNT, which every CPU with AVX2 has.
-bool WideScanAvailable() {
-#if defined(KESTRAND_AVX2_BLOCKS)
-    return blocks::WideAvailable() && __builtin_cpu_supports("popcnt");
-#else
-    return false;
-#endif
 }
 
 } // namespace
@@ -137,6 +136,10 @@ struct TInputSummary::TState {
     TSummaryFigures figures_;
     void (TState::*scan_)(std::string_view);
     bool listening_;
+    // The codes whose place nobody wants any more, and whether that holds for bytes that are not
+    // UTF-8: such bytes are only counted.
+    std::uint32_t onlyCounted_ = 0;
+    bool invalidOnlyCounted_ = false;
     std::vector<TMarkerSearch> markers_;
     char firstBytes_[2] = {};
 
@@ -164,8 +167,8 @@ struct TInputSummary::TState {
 
 TInputSummary::TState::TState(TSummaryOptions options)
     : options_(std::move(options)),
-      scan_(options_.WidestVectors && WideScanAvailable() ? &TState::ScanWidest
-                                                          : &TState::ScanBaseline),
+      scan_(options_.WidestVectors && blocks::WideAvailable() ? &TState::ScanWidest
+                                                              : &TState::ScanBaseline),
       listening_(options_.Listener != nullptr) {
     for (auto [text, tally] : {std::pair{&options_.Before, &figures_.Before},
                                std::pair{&options_.After, &figures_.After}}) {
@@ -184,7 +187,7 @@ void TInputSummary::TState::ScanBaseline(std::string_view chunk) {
 }
 
 #if defined(KESTRAND_AVX2_BLOCKS)
-[[gnu::target("avx2,bmi,popcnt"), gnu::flatten]] void
+[[gnu::target("avx2,bmi"), gnu::flatten]] void
 TInputSummary::TState::ScanWidest(std::string_view chunk) {
     ScanChunk<blocks::TAvx2, blocks::TAvx2Lanes>(chunk);
 }
@@ -283,10 +286,27 @@ void TInputSummary::TState::LookCloser(std::size_t at, std::size_t valid) {
     std::uint64_t closer = (masks.Control & ~(masks.Lf | masks.Cr | masks.Tab)) | masks.High |
                            masks.Marker | (WantsPlace('\t') ? masks.Tab : 0) |
                            (WantsPlace('\r') ? loneCr : 0);
+    // NULs near the start count for the hints.
+    const std::uint32_t counted =
+        offset_ + at < kHintSample ? onlyCounted_ & ~std::uint32_t{1} : onlyCounted_;
     while (closer != 0) {
         const int bit = std::countr_zero(closer);
         closer &= closer - 1;
-        TakeByte(at + static_cast<std::size_t>(bit), bit, loneCr);
+        const std::size_t byteAt = at + static_cast<std::size_t>(bit);
+        const auto value = static_cast<unsigned char>(chunk_[byteAt]);
+        if ((masks.Marker >> bit & 1) == 0) {
+            if (value < 32 && (counted >> value & 1) != 0) {
+                ++figures_.Codes[value].Count;
+                continue;
+            }
+            if (value >= 0x80 && invalidOnlyCounted_ && offset_ + byteAt >= decodedUntil_ &&
+                !BeginsCharacter(chunk_.substr(byteAt, 2))) {
+                ++figures_.InvalidUtf8.Count;
+                decodedUntil_ = offset_ + byteAt + 1;
+                continue;
+            }
+        }
+        TakeByte(byteAt, bit, loneCr);
     }
 }
 
@@ -357,6 +377,10 @@ void TInputSummary::TState::Found(TTally& tally, TFinding::TKind kind, std::uint
     if (listened) {
         listening_ = options_.Listener->Take({kind, value, where});
     }
+    for (unsigned code = 0; code < 32; ++code) {
+        onlyCounted_ |= static_cast<std::uint32_t>(!WantsPlace(code)) << code;
+    }
+    invalidOnlyCounted_ = figures_.InvalidUtf8.First.Line != 0 && !listening_;
 }
 
 template <class TPlaceOf>
