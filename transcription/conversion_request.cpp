@@ -3,12 +3,10 @@
 #include "transcription/input_file.h"
 #include "transcription/output.h"
 #include "transcription/path_names.h"
-#include "transcription/summary_worker.h"
 #include "transcription/transcriber.h"
 
 #include <algorithm>
 #include <optional>
-#include <system_error>
 
 namespace kestrand {
 
@@ -23,26 +21,13 @@ static_assert(TTranscriber::kDefaultBufferSize == TInputFile::kBufferSize,
               "the transcriber's buffer holds one read of the input");
 
 // Transcribes the whole of `source` into `sink`, which takes about half of `bufferSize` at a
-// time, and summarises it into `summary` where there is one: beside the transcriber on a
-// thread of its own, or after it where no thread is to be had.
+// time, and summarises it into `summary` where there is one.
 void Transcribe(TInputFile& source, std::string_view before, std::string_view after,
                 TByteSink& sink, std::size_t bufferSize, TInputSummary* summary) {
     TTranscriber transcriber(before, after, sink, bufferSize);
-    std::optional<TSummaryWorker> worker;
-    if (summary != nullptr) {
-        try {
-            worker.emplace(*summary);
-        } catch (const std::system_error&) {
-        }
-    }
     for (auto chunk = source.Read(); !chunk.empty(); chunk = source.Read()) {
-        if (worker) {
-            worker->Begin(chunk);
-        }
         transcriber.Feed(chunk);
-        if (worker) {
-            worker->End();
-        } else if (summary != nullptr) {
+        if (summary != nullptr) {
             summary->Feed(chunk);
         }
     }
