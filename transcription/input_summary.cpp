@@ -264,10 +264,14 @@ void TInputSummary::TState::ScanChunkFor(std::string_view chunk) {
 
 template <class TBlocks, bool kMarkers, bool kCharacters>
 void TInputSummary::TState::LookCloser(std::size_t at, std::size_t valid) {
-    char padded[kBlock] = {};
-    std::copy_n(chunk_.data() + at, valid, padded);
-    TSummaryMasks masks = TBlocks::template SummaryMasks<kMarkers, kCharacters>(
-        valid == kBlock ? chunk_.data() + at : padded, firstBytes_[0], firstBytes_[1]);
+    const char* in = chunk_.data() + at;
+    char padded[kBlock];
+    if (valid < kBlock) { // the chunk's last bytes: its end is no end of readable memory
+        std::fill(std::copy_n(in, valid, padded), std::end(padded), '\0');
+        in = padded;
+    }
+    TSummaryMasks masks =
+        TBlocks::template SummaryMasks<kMarkers, kCharacters>(in, firstBytes_[0], firstBytes_[1]);
     const std::uint64_t validBits =
         valid == kBlock ? ~std::uint64_t{0} : (std::uint64_t{1} << valid) - 1;
     for (std::uint64_t* mask :
