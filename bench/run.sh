@@ -73,8 +73,10 @@ instructions_per_byte() {
         awk -v size="$(stat -c %s "$input")" '/Collected/ { printf "%.2f", $NF / size }'
 }
 
+# The options and the input before it go to kestrand-cli, which writes out.txt; the summary's
+# lines on standard error come before the figure, which is the last line.
 peak_rss_mib() {
-    /usr/bin/time -f %M "$cli" "$1" out.txt 2>&1 >/dev/null | awk '{ printf "%.1f", $1 / 1024 }'
+    /usr/bin/time -f %M "$cli" "$@" out.txt 2>&1 >/dev/null | awk 'END { printf "%.1f", $1 / 1024 }'
     rm -f out.txt
 }
 
@@ -93,15 +95,29 @@ paired_row "random bytes piped to cat vs cat -v IN piped to cat, 256 MiB" "<= 0.
 # A few milliseconds each, mostly starting the process: more pairs even out the noise.
 pairs=$((runs * 5)) paired_row "2 KB of CRLF text, whole process, vs cat -v IN" "<= 1.1x" \
     "$cli small.txt -" "cat -v small.txt"
+# The input summary beside a plain run, and --check, which converts and writes nothing (and
+# exits with 1 on its findings, which hyperfine is told to accept).
+paired_row "--summary vs a plain run, 1 GiB CRLF text" "<= 1.10x" \
+    "$cli --summary crlf.txt -" "$cli crlf.txt -"
+paired_row "same, 256 MiB random bytes" "<= 1.10x" "$cli --summary random.txt -" "$cli random.txt -"
+paired_row "--check vs a plain run, 1 GiB CRLF text" "<= 0.5x" "$cli --check crlf.txt" \
+    "$cli crlf.txt -" -i
+paired_row "same, 256 MiB random bytes" "<= 0.5x" "$cli --check random.txt" "$cli random.txt -" -i
 row "instructions per input byte, 64 MiB CRLF text" "<= 1.5" \
     "$(instructions_per_byte crlf-64.txt "$cli" crlf-64.txt -)"
 row "instructions per input byte, 64 MiB random bytes" "<= 5" \
     "$(instructions_per_byte random-64.txt "$cli" random-64.txt -)"
+# For information: what the summary and --check do on the way, both threads counted.
+row "same, CRLF text, with --summary" "(info)" \
+    "$(instructions_per_byte crlf-64.txt "$cli" --summary crlf-64.txt -)"
+row "same, CRLF text, --check" "(info)" \
+    "$(instructions_per_byte crlf-64.txt "$cli" --check crlf-64.txt)"
 # For information: the engine alone with the SSE2 baseline, which CPUs without AVX2 run.
 row "same, CRLF text, engine alone, SSE2 baseline" "(info)" \
     "$(instructions_per_byte crlf-64.txt "$with" baseline crlf-64.txt)"
 row "same, random bytes, engine alone, SSE2 baseline" "(info)" \
     "$(instructions_per_byte random-64.txt "$with" baseline random-64.txt)"
 row "peak RSS, 1 GiB CRLF text to a file" "<= 8 MiB" "$(peak_rss_mib crlf.txt) MiB"
+row "same, with --summary" "<= 8 MiB" "$(peak_rss_mib --summary crlf.txt) MiB"
 paired_row "file output vs cat -v IN > OUT; sync OUT, fresh output" "<= 1.0x" \
     "$cli crlf.txt out.txt" "sh -c 'cat -v crlf.txt > out.txt; sync out.txt'" --prepare 'rm -f out.txt'

@@ -1,15 +1,20 @@
 // kestrand-cli: the conversion from the command line, for scripts and pipelines.
 
+#include "cli/check.h"
 #include "cli/colour_sink.h"
+#include "cli/complaint.h"
 #include "cli/quoted_name.h"
+#include "cli/summary_report.h"
 #include "transcription/arguments.h"
-#include "transcription/closing_period.h"
 #include "transcription/conversion_request.h"
 #include "transcription/file_error.h"
 #include "transcription/standard_streams.h"
 #include "transcription/termination_signals.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,13 +28,17 @@
 
 namespace {
 
-constexpr int kExitSuccess = 0;
-constexpr int kExitNotice = 1;
-constexpr int kExitFailure = 2;
+using kestrand::Complain;
+using kestrand::kExitFailure;
+using kestrand::kExitNotice;
+using kestrand::kExitSuccess;
+using kestrand::kProgram;
 
-constexpr char kProgram[] = "kestrand-cli";
-constexpr char kUsage[] = "Usage: kestrand-cli [-b TEXT | --before=TEXT] [-a TEXT | --after=TEXT]\n"
-                          "                    [--color[=WHEN]] [INPUT [OUTPUT]]\n";
+constexpr char kUsage[] =
+    "Usage: kestrand-cli [-b TEXT | --before=TEXT] [-a TEXT | --after=TEXT]\n"
+    "                    [--color[=WHEN]] [--summary[=FORMAT]] [INPUT [OUTPUT]]\n"
+    "   or: kestrand-cli --check [--allow=LIST] [--max-findings=N] [--unicode]\n"
+    "                    [FILE...]\n";
 
 void PrintHelp() {
     std::fputs(kUsage, stdout);
@@ -41,6 +50,19 @@ void PrintHelp() {
                "      --color[=WHEN] colour the marked-up control codes: WHEN is auto (the\n"
                "                     default: only on a terminal, and not when NO_COLOR is\n"
                "                     set), always or never; --color alone means always\n"
+               "      --summary[=FORMAT]  after the conversion, tell on standard error what the\n"
+               "                     input holds: lines and line ends, each code the output\n"
+               "                     marks with where it first is, markers already in the\n"
+               "                     input, hidden characters and encoding hints; FORMAT is\n"
+               "                     text (the default) or json. The output does not change\n"
+               "      --check        convert nothing: list each byte the conversion would mark\n"
+               "                     as FILE:LINE:COLUMN: CODE NAME on standard output\n"
+               "      --allow=LIST   with --check, codes that are fine, by number or name\n"
+               "                     (--allow=9,13 or --allow=TAB,CR)\n"
+               "      --max-findings=N  with --check, list at most N findings per file\n"
+               "                     (default 100), then how many more\n"
+               "      --unicode      with --check, list hidden or reordering characters and\n"
+               "                     bytes that are not UTF-8 too\n"
                "      --help         show this help and exit\n"
                "      --version      show the version and exit\n"
                "\n"
@@ -51,8 +73,12 @@ void PrintHelp() {
                "Names after -- are never options (kestrand-cli -- -notes.txt). An existing\n"
                "OUTPUT is replaced only once the conversion has succeeded.\n"
                "\n"
+               "--check reads each FILE, or standard input without one or for -:\n"
+               "  kestrand-cli --check --allow=TAB src/*.c\n"
+               "\n"
                "Exit status: 0 on success, 1 when the request is refused (nothing is\n"
-               "touched), 2 when a file fails or the command line is wrong.\n",
+               "touched), 2 when a file fails or the command line is wrong. With --check: 0\n"
+               "when no file has a finding, 1 when one has, 2 when a file cannot be read.\n",
                stdout);
 }
 
@@ -60,12 +86,6 @@ int UsageError() {
     std::fputs(kUsage, stderr);
     std::fprintf(stderr, "Try '%s --help' for more information.\n", kProgram);
     return kExitFailure;
-}
-
-// Every failure is shown with the period rule; a file failure also gives the system's reason.
-void Complain(const std::string& text, const std::string& reason = {}) {
-    const std::string shown = reason.empty() ? text : text + ": " + reason;
-    std::fprintf(stderr, "%s: %s\n", kProgram, kestrand::WithClosingPeriod(shown).c_str());
 }
 
 // What was printed to standard output must have arrived there (`--help >/dev/full`).
@@ -104,7 +124,33 @@ bool UseColour(TColourWhen when, bool toStandardOutput) {
            kestrand::StandardOutputTakesColour();
 }
 
-int Convert(const kestrand::TConversionRequest& request, TColourWhen colourWhen) {
+enum class TSummaryFormat { Text, Json };
+
+std::optional<TSummaryFormat> SummaryFormat(const char* argument) {
+    const std::string_view format = argument != nullptr ? argument : "text";
+    if (format == "text") {
+        return TSummaryFormat::Text;
+    }
+    if (format == "json") {
+        return TSummaryFormat::Json;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint64_t> Count(std::string_view text) {
+    std::uint64_t count = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+    return error == std::errc() && end == text.data() + text.size() ? std::optional(count)
+                                                                    : std::nullopt;
+}
+
+int InvalidArgument(const char* argument, const char* option) {
+    std::fprintf(stderr, "%s: invalid argument '%s' for '%s'\n", kProgram, argument, option);
+    return UsageError();
+}
+
+int Convert(const kestrand::TConversionRequest& request, TColourWhen colourWhen,
+            std::optional<TSummaryFormat> summaryFormat) {
     // `-` is a standard stream on either side, never a name.
     const auto side = [](const std::string& name) {
         return name == "-" ? kestrand::TSide::Standard : kestrand::TSide::Named;
@@ -116,15 +162,28 @@ int Convert(const kestrand::TConversionRequest& request, TColourWhen colourWhen)
             return std::make_unique<kestrand::TColourSink>(request.Before, request.After, output);
         };
     }
+    std::optional<kestrand::TInputSummary> summary;
+    if (summaryFormat) {
+        summary.emplace(kestrand::TSummaryOptions{request.Before, request.After});
+    }
     // A message names a file as the user gave it, which may hold bytes that steer the terminal:
     // the notice that names one is about the input, the failure about the output.
     try {
-        const kestrand::TNotice notice = kestrand::RunConversion(request, nullptr, colour, sides);
+        const kestrand::TNotice notice =
+            kestrand::RunConversion(request, nullptr, colour, sides, summary ? &*summary : nullptr);
         if (notice.Kind != kestrand::TNoticeKind::Information) {
             const std::string text = kestrand::WithTrailingNameQuoted(
                 notice.Text, {request.InputName, request.OutputName});
             std::fprintf(stderr, "%s: %s\n", kProgram, text.c_str());
             return kExitNotice;
+        }
+        if (summary) {
+            const std::string report =
+                *summaryFormat == TSummaryFormat::Json
+                    ? kestrand::SummaryJson(request.InputName, summary->Figures())
+                    : kestrand::SummaryText(request.InputName, summary->Figures(), request.Before,
+                                            request.After);
+            std::fputs(report.c_str(), stderr);
         }
     } catch (const kestrand::TFileError& failure) {
         // A reader that went away or the file size limit end the process by their signal,
@@ -147,7 +206,7 @@ int Convert(const kestrand::TConversionRequest& request, TColourWhen colourWhen)
 int main(int argc, char* argv[]) {
     kestrand::PrepareStandardStreams();
     kestrand::TakeTerminationSignals();
-    enum { kHelp = 256, kVersion, kColour };
+    enum { kHelp = 256, kVersion, kColour, kSummary, kCheck, kAllow, kMaxFindings, kUnicode };
     static const option kOptions[] = {
         {"before", required_argument, nullptr, 'b'},
         {"after", required_argument, nullptr, 'a'},
@@ -155,6 +214,11 @@ int main(int argc, char* argv[]) {
         {"colour", optional_argument, nullptr, kColour},
         {"help", no_argument, nullptr, kHelp},
         {"version", no_argument, nullptr, kVersion},
+        {"summary", optional_argument, nullptr, kSummary},
+        {"check", no_argument, nullptr, kCheck},
+        {"allow", required_argument, nullptr, kAllow},
+        {"max-findings", required_argument, nullptr, kMaxFindings},
+        {"unicode", no_argument, nullptr, kUnicode},
         {nullptr, 0, nullptr, 0},
     };
 
@@ -171,6 +235,10 @@ int main(int argc, char* argv[]) {
     request.Before = "<#";
     request.After = "#>";
     TColourWhen colourWhen = TColourWhen::Auto;
+    std::optional<TSummaryFormat> summaryFormat;
+    bool check = false;
+    kestrand::TCheckOptions checkOptions;
+    const char* checkOnlyOption = nullptr; // the first option given that needs --check
     for (int option;
          (option = getopt_long(count, words.data(), "b:a:", kOptions, nullptr)) != -1;) {
         switch (option) {
@@ -185,8 +253,34 @@ int main(int argc, char* argv[]) {
                 colourWhen = *when;
                 break;
             }
-            std::fprintf(stderr, "%s: invalid argument '%s' for '--color'\n", kProgram, optarg);
-            return UsageError();
+            return InvalidArgument(optarg, "--color");
+        case kSummary:
+            summaryFormat = SummaryFormat(optarg);
+            if (!summaryFormat) {
+                return InvalidArgument(optarg, "--summary");
+            }
+            break;
+        case kCheck:
+            check = true;
+            break;
+        case kAllow:
+            if (const auto allowed = kestrand::AllowedCodes(optarg)) {
+                checkOptions.AllowedCodes = *allowed;
+                checkOnlyOption = checkOnlyOption != nullptr ? checkOnlyOption : "--allow";
+                break;
+            }
+            return InvalidArgument(optarg, "--allow");
+        case kMaxFindings:
+            if (const auto most = Count(optarg)) {
+                checkOptions.MaxFindings = *most;
+                checkOnlyOption = checkOnlyOption != nullptr ? checkOnlyOption : "--max-findings";
+                break;
+            }
+            return InvalidArgument(optarg, "--max-findings");
+        case kUnicode:
+            checkOptions.Characters = true;
+            checkOnlyOption = checkOnlyOption != nullptr ? checkOnlyOption : "--unicode";
+            break;
         case kHelp:
             PrintHelp();
             return FlushedStandardOutput();
@@ -197,6 +291,23 @@ int main(int argc, char* argv[]) {
             return UsageError();
         }
     }
+    if (check && summaryFormat) {
+        std::fprintf(stderr, "%s: '--summary' and '--check' do not go together\n", kProgram);
+        return UsageError();
+    }
+    if (!check && checkOnlyOption != nullptr) {
+        std::fprintf(stderr, "%s: '%s' goes with '--check'\n", kProgram, checkOnlyOption);
+        return UsageError();
+    }
+    if (check) {
+        std::vector<std::string> files(words.begin() + optind, words.begin() + count);
+        if (files.empty()) {
+            files.emplace_back("-");
+        }
+        const int status = kestrand::CheckFiles(files, checkOptions);
+        kestrand::EndByPendingSignal(); // a reader that left, as with the conversion
+        return std::max(status, FlushedStandardOutput());
+    }
     // Without names it is a filter, as cat is: a missing name stands for its standard stream.
     const int names = count - optind;
     if (names > 2) {
@@ -204,5 +315,5 @@ int main(int argc, char* argv[]) {
     }
     request.InputName = names >= 1 ? words[optind] : "-";
     request.OutputName = names == 2 ? words[optind + 1] : "-";
-    return Convert(request, colourWhen);
+    return Convert(request, colourWhen, summaryFormat);
 }

@@ -1,5 +1,6 @@
 #include "frontend/conversion_outcome.h"
 
+#include "frontend/short_summary.h"
 #include "transcription/file_error.h"
 
 #include <exception>
@@ -8,7 +9,13 @@ namespace kestrand {
 
 TConversionOutcome ConvertAndTell(const TConversionRequest& request, TConversionMonitor& monitor) {
     try {
-        return RunConversion(request, &monitor);
+        TInputSummary summary(TSummaryOptions{request.Before, request.After});
+        TNotice notice = RunConversion(request, &monitor, {}, {}, &summary);
+        if (notice.Kind != TNoticeKind::Information) {
+            return TShownNotice{std::move(notice), {}};
+        }
+        return TShownNotice{std::move(notice),
+                            ShortSummary(summary.Figures(), request.Before, request.After)};
     } catch (const TConversionCancelled&) {
         return TConversionCancelledByUser{};
     } catch (const TFileError& failure) {

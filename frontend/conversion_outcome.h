@@ -16,9 +16,17 @@ struct TConversionFailure {
 // The user cancelled the conversion: nothing is shown.
 struct TConversionCancelledByUser {};
 
-using TConversionOutcome = std::variant<TNotice, TConversionFailure, TConversionCancelledByUser>;
+// A notice, with a smaller line to show under it: "Done." gets the input's short summary.
+struct TShownNotice {
+    TNotice Notice;
+    std::string Detail;
+};
 
-// Runs the conversion to its end on the calling thread and tells how it ended; never throws.
+using TConversionOutcome =
+    std::variant<TShownNotice, TConversionFailure, TConversionCancelledByUser>;
+
+// Runs the conversion to its end on the calling thread, summarising its input in the same
+// pass, and tells how it ended; never throws.
 TConversionOutcome ConvertAndTell(const TConversionRequest& request, TConversionMonitor& monitor);
 
 } // namespace kestrand

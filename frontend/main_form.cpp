@@ -216,7 +216,9 @@ void TMainForm::ConversionFinished(const TConversionOutcome& outcome) {
         focusedBeforeTask_->setFocus(Qt::OtherFocusReason);
     }
     std::visit(TOverloaded{
-                   [this](const TNotice& notice) { ShowNoticeAndMoveFocus(notice); },
+                   [this](const TShownNotice& shown) {
+                       ShowNoticeAndMoveFocus(shown.Notice, shown.Detail);
+                   },
                    [this](const TConversionFailure& failure) {
                        ShowFailure(modalRunner_, this, failure.Text, failure.Reason);
                    },
@@ -247,8 +249,9 @@ void TMainForm::SetBusy(bool busy) {
     }
 }
 
-void TMainForm::ShowNoticeAndMoveFocus(const TNotice& notice) {
-    ShowNotice(modalRunner_, this, notice.Kind, QString::fromLocal8Bit(notice.Text));
+void TMainForm::ShowNoticeAndMoveFocus(const TNotice& notice, const std::string& detail) {
+    ShowNotice(modalRunner_, this, notice.Kind, QString::fromLocal8Bit(notice.Text),
+               QString::fromLocal8Bit(detail));
     if (QLineEdit* field = FieldWidget(notice.Focus)) {
         field->setFocus(Qt::OtherFocusReason);
         // Whatever was selected there before would be replaced by the next key.

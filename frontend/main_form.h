@@ -63,7 +63,7 @@ private:
     void ConversionFinished(const TConversionOutcome& outcome);
     void ShowProgress();
     void SetBusy(bool busy);
-    void ShowNoticeAndMoveFocus(const TNotice& notice);
+    void ShowNoticeAndMoveFocus(const TNotice& notice, const std::string& detail = {});
     QLineEdit* FieldWidget(TField field);
 
     TModalRunner& modalRunner_;

@@ -83,16 +83,17 @@ QString BreakableText(const QString& text, const QWidget* parent) {
     return broken;
 }
 
-void ShowNotice(TModalRunner& runner, QWidget* parent, TNoticeKind kind, const QString& text) {
+void ShowNotice(TModalRunner& runner, QWidget* parent, TNoticeKind kind, const QString& text,
+                const QString& detail) {
     switch (kind) {
     case TNoticeKind::Warning:
-        ShowMessage(runner, parent, QMessageBox::Warning, "Warning", text);
+        ShowMessage(runner, parent, QMessageBox::Warning, "Warning", text, detail);
         break;
     case TNoticeKind::Error:
-        ShowMessage(runner, parent, QMessageBox::Critical, "Error", text);
+        ShowMessage(runner, parent, QMessageBox::Critical, "Error", text, detail);
         break;
     case TNoticeKind::Information:
-        ShowMessage(runner, parent, QMessageBox::Information, "Information", text);
+        ShowMessage(runner, parent, QMessageBox::Information, "Information", text, detail);
         break;
     }
 }

@@ -2,9 +2,8 @@
 
 #include "transcription/conversion_request.h"
 
+#include <QString>
 #include <string>
-
-class QString;
 class QWidget;
 
 namespace kestrand {
@@ -12,8 +11,10 @@ namespace kestrand {
 class TModalRunner;
 
 // A notice in a modal message window of its kind: "Warning", "Error" or "Information" with the
-// matching icon and one OK button, which Enter and Esc press too.
-void ShowNotice(TModalRunner& runner, QWidget* parent, TNoticeKind kind, const QString& text);
+// matching icon and one OK button, which Enter and Esc press too; its detail, when there is
+// one, in a smaller line below.
+void ShowNotice(TModalRunner& runner, QWidget* parent, TNoticeKind kind, const QString& text,
+                const QString& detail = {});
 
 // The failure display: the application's name as caption, the critical icon, one OK button,
 // and the failure's text (bytes in the locale's encoding) with the closing period rule; the

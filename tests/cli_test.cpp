@@ -48,6 +48,43 @@ const std::vector<TCliCase> kCliCases = {
      2,
      "",
      "kestrand-cli: Stream write error: No space left on device.\n"},
+    // The summary goes to standard error after the conversion, whose bytes do not change.
+    {"SummaryAsText",
+     {"--summary", "-", "-"},
+     "a\tb\r\nc\n<#\xE2\x80\x8B",
+     0,
+     "a<#9#>b\r\nc\r\n<#\xE2\x80\x8B\r\n",
+     "kestrand-cli: -: 3 lines; 1 CR LF and 1 LF line ends: mixed; the last line has no LF\n"
+     "kestrand-cli: -: codes: 9 TAB once, at 1:2\n"
+     "kestrand-cli: -: markers already in the input: \"<#\" once, at 3:1; the output cannot be "
+     "read back unambiguously\n"
+     "kestrand-cli: -: hidden or reordering characters: U+200B ZWSP once, at 3:3\n"},
+    {"SummaryAsJson",
+     {"--summary=json", "-b", "[", "in.txt", "out.txt"},
+     "",
+     0,
+     "",
+     R"({"file":"in.txt","lines":1,"line_ends":{"crlf":0,"lf":0,"cr":0,)"
+     R"("last_line_unterminated":true},"mixed":false,"codes":{"0":{"count":1,"first":[1,2]}},)"
+     R"("markers_in_input":{"before":{"count":0,"first":null},"after":{"count":0,"first":null}},)"
+     R"("unicode":{"invalid_utf8":{"count":0,"first":null}},"hints":[]})"
+     "\n",
+     "x[0#>\r\n"},
+    {"SummaryOfUtf16",
+     {"--summary", "-", "-"},
+     std::string("\xFF\xFEh\0i\0", 6),
+     0,
+     "\xFF\xFEh<#0#>i<#0#>\r\n",
+     "kestrand-cli: -: 1 line; no line ends; the last line has no LF\n"
+     "kestrand-cli: -: codes: 0 NUL twice, first at 1:4\n"
+     "kestrand-cli: -: hidden or reordering characters: not UTF-8 twice, first at 1:1\n"
+     "kestrand-cli: -: looks like UTF-16LE; convert it first, e.g. iconv -f UTF-16LE -t UTF-8\n"},
+    {"UnknownSummaryFormat",
+     {"--summary=xml", "in.txt"},
+     "",
+     2,
+     "",
+     "kestrand-cli: invalid argument 'xml' for '--summary'\n"},
 };
 
 const std::string kInput("x\0", 2);
@@ -66,7 +103,7 @@ void ExpectOutcome(const std::vector<std::string>& command, const std::string& i
     EXPECT_EQ(result.Out, c.Out);
     EXPECT_TRUE(result.Err.starts_with(c.Err)) << result.Err;
     if (c.ExitCode == 0) {
-        EXPECT_EQ(result.Err, "");
+        EXPECT_EQ(result.Err, c.Err);
     }
     EXPECT_EQ(ReadFile("out.txt"), c.OutputFileAfter);
     EXPECT_EQ(ReadFile("in.txt"), kInput);
@@ -184,6 +221,12 @@ const std::vector<TCliCase> kColourCases = {
      0,
      "x<#0#>\r\r\n",
      ""},
+    {"SummaryKeepsTheColour",
+     {R"("$0" --color --summary=json in.txt 2>/dev/null | cat)"},
+     "",
+     0,
+     kColouredNul + "\r\n",
+     ""},
     {"UnknownWhen",
      {R"("$0" --color=sometimes in.txt)"},
      "",
@@ -213,9 +256,11 @@ INSTANTIATE_TEST_SUITE_P(Colour, CliShellTest, ::testing::ValuesIn(kColourCases)
 TEST(CliHelpTest, ShowsUsageAndTheExitCodes) {
     const TProcessResult result = RunProcess({kCli, "--help"});
     EXPECT_EQ(result.ExitCode, 0);
-    EXPECT_TRUE(result.Out.starts_with("Usage: kestrand-cli [-b TEXT | --before=TEXT] "
-                                       "[-a TEXT | --after=TEXT]\n"
-                                       "                    [--color[=WHEN]] [INPUT [OUTPUT]]\n"));
+    EXPECT_TRUE(result.Out.starts_with(
+        "Usage: kestrand-cli [-b TEXT | --before=TEXT] [-a TEXT | --after=TEXT]\n"
+        "                    [--color[=WHEN]] [--summary[=FORMAT]] [INPUT [OUTPUT]]\n"
+        "   or: kestrand-cli --check [--allow=LIST] [--max-findings=N] [--unicode]\n"
+        "                    [FILE...]\n"));
     EXPECT_NE(result.Out.find("Exit status"), std::string::npos);
     EXPECT_EQ(result.Err, "");
 }

@@ -21,19 +21,26 @@ static_assert(TTranscriber::kDefaultBufferSize == TInputFile::kBufferSize,
               "the transcriber's buffer holds one read of the input");
 
 // Transcribes the whole of `source` into `sink`, which takes about half of `bufferSize` at a
-// time.
+// time, and summarises it into `summary` where there is one.
 void Transcribe(TInputFile& source, std::string_view before, std::string_view after,
-                TByteSink& sink, std::size_t bufferSize) {
+                TByteSink& sink, std::size_t bufferSize, TInputSummary* summary) {
     TTranscriber transcriber(before, after, sink, bufferSize);
     for (auto chunk = source.Read(); !chunk.empty(); chunk = source.Read()) {
         transcriber.Feed(chunk);
+        if (summary != nullptr) {
+            summary->Feed(chunk);
+        }
     }
     transcriber.Finish();
+    if (summary != nullptr) {
+        summary->Finish();
+    }
 }
 
 // Converts the open input into the open output.
 TNotice Convert(TInputFile& input, TOutput& output, const TConversionRequest& request,
-                TConversionMonitor* monitor, const TMakeFilter& makeFilter) {
+                TConversionMonitor* monitor, const TMakeFilter& makeFilter,
+                TInputSummary* summary) {
     if (input.RegularFile() && input.RegularFile() == output.Existing()) {
         return IdenticalFilesNotice();
     }
@@ -45,7 +52,8 @@ TNotice Convert(TInputFile& input, TOutput& output, const TConversionRequest& re
     constexpr std::size_t kLargestBuffer = std::size_t{1024} * 1024;
     Transcribe(input, request.Before, request.After,
                filter ? *filter : static_cast<TByteSink&>(output),
-               std::clamp(output.PipeCapacity(), TTranscriber::kDefaultBufferSize, kLargestBuffer));
+               std::clamp(output.PipeCapacity(), TTranscriber::kDefaultBufferSize, kLargestBuffer),
+               summary);
     if (filter) {
         filter->Finish();
     }
@@ -88,7 +96,7 @@ std::optional<TNotice> CheckRequest(const TConversionRequest& request, TSides si
 }
 
 TNotice RunConversion(const TConversionRequest& request, TConversionMonitor* monitor,
-                      const TMakeFilter& makeFilter, TSides sides) {
+                      const TMakeFilter& makeFilter, TSides sides, TInputSummary* summary) {
     if (auto problem = CheckRequest(request, sides)) {
         return *problem;
     }
@@ -98,7 +106,7 @@ TNotice RunConversion(const TConversionRequest& request, TConversionMonitor* mon
         sides.Output == TSide::Standard
             ? OpenStandardOutput(monitor)
             : OpenOutput(request.OutputName, TTemporaryKind::Anonymous, monitor);
-    return Convert(input, *output, request, monitor, makeFilter);
+    return Convert(input, *output, request, monitor, makeFilter, summary);
 }
 
 } // namespace kestrand

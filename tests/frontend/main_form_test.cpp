@@ -303,30 +303,32 @@ private slots:
         QTest::addColumn<QMessageBox::Icon>("icon");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("focused");
+        QTest::addColumn<QString>("detail");
         QTest::newRow("all empty") << QStringList{"", "", "", ""} << "Error"
                                    << QMessageBox::Critical << "Could not open input file "
-                                   << "InputFilename";
+                                   << "InputFilename" << QString();
         QTest::newRow("missing input")
             << QStringList{"nope.txt", "", "<#", "#>"} << "Error" << QMessageBox::Critical
             << "Could not open input file nope.txt"
-            << "InputFilename";
+            << "InputFilename" << QString();
         QTest::newRow("no output") << QStringList{"in.txt", "", "<#", "#>"} << "Warning"
                                    << QMessageBox::Warning << "Please enter output file name!"
-                                   << "Outputfilename";
+                                   << "Outputfilename" << QString();
         QTest::newRow("no before")
             << QStringList{"in.txt", "out.txt", "", "#>"} << "Warning" << QMessageBox::Warning
             << "Please enter String before Ansi Code!"
-            << "BeforeCtrl";
+            << "BeforeCtrl" << QString();
         QTest::newRow("no after") << QStringList{"in.txt", "out.txt", "<#", ""} << "Warning"
                                   << QMessageBox::Warning << "Please enter String after Ansi Code!"
-                                  << "AfterCtrl";
+                                  << "AfterCtrl" << QString();
         QTest::newRow("identical")
             << QStringList{"in.txt", "./in.txt", "<#", "#>"} << "Error" << QMessageBox::Critical
             << "Input file name and output file name must not be identical."
-            << "InputFilename";
+            << "InputFilename" << QString();
         QTest::newRow("done") << QStringList{"in.txt", "out.txt", "<#", "#>"} << "Information"
                               << QMessageBox::Information << "Done."
-                              << "OKButton";
+                              << "OKButton"
+                              << "1 CR LF line end. Most frequent codes: 9 TAB once.";
     }
 
     void okShowsTheNoticeAndMovesTheFocus() {
@@ -335,15 +337,52 @@ private slots:
         QFETCH(QMessageBox::Icon, icon);
         QFETCH(QString, text);
         QFETCH(QString, focused);
+        QFETCH(QString, detail);
         Fill(fields[0], fields[1], fields[2], fields[3]);
 
         PressOkAndWait();
 
         QCOMPARE(runner_.Messages.size(), 1u);
-        QCOMPARE(runner_.Messages.front(), (TShownMessage{caption, icon, text, true}));
+        QCOMPARE(runner_.Messages.front(), (TShownMessage{caption, icon, text, true, detail}));
         QCOMPARE(Focused(), focused);
         QCOMPARE(Field("InputFilename")->text(), fields[0]);
         QCOMPARE(Field("Outputfilename")->text(), fields[1]);
+    }
+
+    // "Done." stays as it is; the line below it tells what the input held.
+    void doneTellsWhatTheInputHeldBelow_data() {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("mixed line ends, the three most frequent codes")
+            << QByteArray("a\tb\r\n\x1b\x1b\x1b\n\x01\x02\r\n\t\t\x02") << "<#"
+            << "2 CR LF and 1 LF line ends: mixed. Most frequent codes: 9 TAB 3 times, 27 ESC "
+               "3 times, 2 STX twice.";
+        QTest::newRow("markers already in the input")
+            << QByteArray("x = a[1] + b[2]; // #>\n") << "["
+            << "1 LF line end. The input already contains \"[\" twice and \"#>\" once; other "
+               "markers would keep the output unambiguous.";
+        QTest::newRow("no line end at all") << QByteArray("text") << "<#"
+                                            << "No line ends.";
+        QTest::newRow("UTF-16")
+            << QByteArray("\xFF\xFEh\0i\0", 6) << "<#"
+            << "No line ends. Most frequent codes: 0 NUL twice. The input looks like UTF-16LE; "
+               "convert it first, e.g. iconv -f UTF-16LE -t UTF-8.";
+    }
+
+    void doneTellsWhatTheInputHeldBelow() {
+        QFETCH(QByteArray, input);
+        QFETCH(QString, before);
+        QFETCH(QString, detail);
+        WriteFile("in.txt", input.toStdString());
+        Fill("in.txt", "out.txt", before);
+
+        PressOkAndWait();
+
+        QCOMPARE(runner_.Messages.size(), 1u);
+        QCOMPARE(runner_.Messages.front().Detail, detail);
+        QCOMPARE(runner_.Messages.front(),
+                 (TShownMessage{"Information", QMessageBox::Information, "Done.", true, detail}));
     }
 
     void failureShowsTheFailureBoxAndTheWindowGoesOn() {

@@ -38,7 +38,13 @@ expect() {
         failed=1
     fi
 }
-expect "--after= --before= --color --color= --help --version -a -b" kestrand-cli -
+options="--after= --allow= --before= --check --color --color= --help --max-findings= --summary"
+options+=" --summary= --unicode --version -a -b"
+expect "$options" kestrand-cli -
+expect "json text" kestrand-cli --summary=
+expect "TAB" kestrand-cli --allow=T
+expect "9,SI 9,SO 9,SOH 9,STX 9,SUB 9,SYN" kestrand-cli --allow=9,S
+expect "" kestrand-cli --max-findings=
 expect "always auto" kestrand-cli --color=a
 expect "--before=" kestrand-cli --b
 expect "" kestrand-cli -b ""
@@ -46,6 +52,6 @@ expect "" kestrand-cli --after ""
 expect "nested notes.txt" kestrand-cli n
 expect "nested notes.txt" kestrand-cli notes.txt n
 expect "-dash.txt" kestrand-cli -- -
-expect "--after= --before= --color --color= --help --version -a -b" kestrand-cli -b -- -
+expect "$options" kestrand-cli -b -- -
 [ "$failed" = 0 ] && echo "PASS: options, markers and file names complete as expected"
 exit "$failed"

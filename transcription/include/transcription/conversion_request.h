@@ -2,6 +2,7 @@
 
 #include "transcription/byte_sink.h"
 #include "transcription/conversion_monitor.h"
+#include "transcription/input_summary.h"
 
 #include <functional>
 #include <memory>
@@ -54,8 +55,10 @@ using TMakeFilter = std::function<std::unique_ptr<TFilterSink>(TByteSink& output
 // descriptor, standard output appended to the input) give the identical-files notice
 // instead, and nothing is written. A failure of the files is raised as TFileError. With a
 // monitor, another thread can follow the conversion and cancel it (TConversionCancelled);
-// with `makeFilter`, the bytes pass its filter.
+// with `makeFilter`, the bytes pass its filter; with `summary`, the input is summarised in the
+// same pass.
 TNotice RunConversion(const TConversionRequest& request, TConversionMonitor* monitor = nullptr,
-                      const TMakeFilter& makeFilter = {}, TSides sides = {});
+                      const TMakeFilter& makeFilter = {}, TSides sides = {},
+                      TInputSummary* summary = nullptr);
 
 } // namespace kestrand

@@ -1,0 +1,14 @@
+#include "cli/complaint.h"
+
+#include "transcription/closing_period.h"
+
+#include <cstdio>
+
+namespace kestrand {
+
+void Complain(const std::string& text, const std::string& reason) {
+    const std::string shown = reason.empty() ? text : text + ": " + reason;
+    std::fprintf(stderr, "%s: %s\n", kProgram, WithClosingPeriod(shown).c_str());
+}
+
+} // namespace kestrand

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+namespace kestrand {
+
+// How kestrand-cli names itself in what it writes to standard error.
+inline constexpr char kProgram[] = "kestrand-cli";
+
+// Its exit statuses: success; a refused request or, for --check, findings; a failure.
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitNotice = 1;
+inline constexpr int kExitFailure = 2;
+
+// Writes "kestrand-cli: TEXT" to standard error with the period rule; a file failure adds the
+// system's reason, as in "kestrand-cli: Cannot create file x: No such file or directory.".
+void Complain(const std::string& text, const std::string& reason = {});
+
+} // namespace kestrand

@@ -1,0 +1,571 @@
+#include "transcription/input_summary.h"
+
+#include "transcription/block_instructions.h"
+#include "transcription/summary_lanes.h"
+#include "transcription/utf8.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <iterator>
+#include <optional>
+
+namespace kestrand {
+
+namespace {
+
+using blocks::kBlock;
+using blocks::TSummaryMasks;
+
+// The encoding hints look at the input's start only.
+constexpr std::uint64_t kHintSample = 4096;
+// Fewer bytes than two UTF-16 characters say nothing of the encoding.
+constexpr std::uint64_t kShortestUtf16Guess = 4;
+constexpr std::size_t kLongestCharacter = 4;
+
+// How many bytes a lead byte promises; 0 for a byte that begins no character.
+std::size_t PromisedLength(char lead) {
+    const auto byte = static_cast<unsigned char>(lead);
+    if (byte >= 0xC2 && byte <= 0xDF) {
+        return 2;
+    }
+    if (byte >= 0xE0 && byte <= 0xEF) {
+        return 3;
+    }
+    return byte >= 0xF0 && byte <= 0xF4 ? 4 : 0;
+}
+
+// Whether the bytes may begin a character as far as the first two tell; false tells at once
+// that the first begins none, as most bytes from 128 up in bytes that are not text.
+bool BeginsCharacter(std::string_view bytes) {
+    const bool continued =
+        bytes.size() < 2 || (static_cast<unsigned char>(bytes[1]) & 0xC0) == 0x80;
+    return PromisedLength(bytes.front()) != 0 && continued;
+}
+
+// Whether bytes cut short by the end of a chunk may still become a character: some way of
+// going on completes them. Every lead accepts one of these as its second byte.
+bool MayComplete(std::string_view bytes) {
+    const std::size_t length = PromisedLength(bytes.front());
+    if (length <= bytes.size()) {
+        return false;
+    }
+    return std::ranges::any_of(std::string_view("\x80\x90\xA0"), [&](char filler) {
+        std::string completed(bytes);
+        completed.resize(length, filler);
+        return Utf8CharacterLength(completed) == length;
+    });
+}
+
+// The code point of a well-formed character of two to four bytes.
+char32_t CodePoint(std::string_view character) {
+    const auto byte = [&](std::size_t i) { return static_cast<char32_t>(character[i]) & 0xFF; };
+    char32_t point = byte(0) & (0x7F >> character.size());
+    for (std::size_t i = 1; i < character.size(); ++i) {
+        point = point << 6 | (byte(i) & 0x3F);
+    }
+    return point;
+}
+
+} // namespace
+
+int WatchedIndex(char32_t codePoint) {
+    const auto found = std::ranges::lower_bound(kWatchedCharacters, codePoint);
+    return found != kWatchedCharacters.end() && *found == codePoint
+               ? static_cast<int>(found - kWatchedCharacters.begin())
+               : -1;
+}
+
+struct TInputSummary::TState {
+    // A place where a marker may begin, while its bytes arrive.
+    struct TOpenMatch {
+        std::uint64_t Start;
+        std::size_t Matched;
+        TPlace Place;
+    };
+
+    struct TMarkerSearch {
+        std::string Text;
+        TTally* Tally;
+        std::uint64_t FreeFrom = 0; // where the last occurrence counted ends
+        // In the order of their starts; at most one per byte of the marker.
+        std::vector<TOpenMatch> Open;
+    };
+
+    explicit TState(TSummaryOptions options);
+
+    // How far the lines of the chunk being scanned have been counted, for the places of what
+    // it holds, which are asked for in their order.
+    struct TLineCursor {
+        std::size_t At = 0;
+        std::uint64_t LineFeeds = 0;
+        std::uint64_t LineStart = 0;
+    };
+
+    template <class TBlocks, class TLanes> void ScanChunk(std::string_view chunk);
+    template <class TBlocks, class TLanes, bool kMarkers, bool kCharacters>
+    void ScanChunkFor(std::string_view chunk);
+    // Out of the hot loop, which keeps its registers for the lanes.
+    template <class TBlocks, bool kMarkers, bool kCharacters>
+    [[gnu::noinline, gnu::flatten]] void LookCloser(std::size_t at, std::size_t valid);
+    void ScanBaseline(std::string_view chunk);
+    void ScanWidest(std::string_view chunk);
+    void TakeByte(std::size_t at, int bit, std::uint64_t loneCr);
+    TPlace PlaceAt(std::size_t at);
+    bool WantsPlace(unsigned code) const {
+        return figures_.Codes[code].First.Line == 0 || Listens(code);
+    }
+    bool Listens(unsigned code) const {
+        return listening_ && (options_.ListenedCodes >> code & 1) != 0;
+    }
+    // These take the place of what they take as a function, called only when it is wanted.
+    template <class TPlaceOf>
+    void Found(TTally& tally, TFinding::TKind kind, std::uint32_t value, const TPlaceOf& place,
+               bool listened);
+    template <class TPlaceOf> void TakeCode(unsigned code, std::uint64_t at, const TPlaceOf& place);
+    template <class TPlaceOf>
+    void TakeCharacter(std::string_view bytes, std::uint64_t at, const TPlaceOf& place);
+    template <class TPlaceOf> void TakeInvalid(char byte, const TPlaceOf& place);
+    void SettleOpenCharacter(std::string_view next, bool last);
+    void Candidate(TMarkerSearch& search, std::string_view chunk, std::size_t at, TPlace place);
+    void SettleOpenMatches(TMarkerSearch& search, std::string_view next, bool last);
+    static void CountCompleteMatches(TMarkerSearch& search);
+    void SetHints();
+
+    TSummaryOptions options_;
+    TSummaryFigures figures_;
+    void (TState::*scan_)(std::string_view);
+    bool listening_;
+    // The codes whose place nobody wants any more, and whether that holds for bytes that are not
+    // UTF-8: such bytes are only counted.
+    std::uint32_t onlyCounted_ = 0;
+    bool invalidOnlyCounted_ = false;
+    std::vector<TMarkerSearch> markers_;
+    char firstBytes_[2] = {};
+
+    std::uint64_t offset_ = 0; // of the chunk being scanned
+    std::string_view chunk_;
+    TLineCursor cursor_;
+    std::uint64_t lineFeeds_ = 0;
+    std::uint64_t lineStart_ = 0;
+    std::uint64_t carriageReturns_ = 0;
+    bool previousWasCr_ = false;
+    char lastByte_ = 0;
+    // The chunk's last byte, a CR whose place is wanted, until the next byte tells whether it
+    // is followed by LF.
+    std::optional<TPlace> openCr_;
+    // Bytes before this belong to a character already taken.
+    std::uint64_t decodedUntil_ = 0;
+    // A character cut short by the end of a chunk, with its place.
+    std::string openCharacter_;
+    std::uint64_t openCharacterStart_ = 0;
+    TPlace openCharacterPlace_;
+    std::string head_; // the first bytes, for the byte-order marks
+    std::uint64_t nulsAtEven_ = 0;
+    std::uint64_t nulsAtOdd_ = 0;
+};
+
+TInputSummary::TState::TState(TSummaryOptions options)
+    : options_(std::move(options)),
+      scan_(options_.WidestVectors && blocks::WideAvailable() ? &TState::ScanWidest
+                                                              : &TState::ScanBaseline),
+      listening_(options_.Listener != nullptr) {
+    for (auto [text, tally] : {std::pair{&options_.Before, &figures_.Before},
+                               std::pair{&options_.After, &figures_.After}}) {
+        if (!text->empty()) {
+            firstBytes_[markers_.size()] = text->front();
+            markers_.push_back({*text, tally, 0, {}});
+        }
+    }
+    if (markers_.size() == 1) {
+        firstBytes_[1] = firstBytes_[0];
+    }
+}
+
+void TInputSummary::TState::ScanBaseline(std::string_view chunk) {
+    ScanChunk<blocks::TBaseline, blocks::TBaselineLanes>(chunk);
+}
+
+#if defined(KESTRAND_AVX2_BLOCKS)
+[[gnu::target("avx2,bmi"), gnu::flatten]] void
+TInputSummary::TState::ScanWidest(std::string_view chunk) {
+    ScanChunk<blocks::TAvx2, blocks::TAvx2Lanes>(chunk);
+}
+#else
+void TInputSummary::TState::ScanWidest(std::string_view chunk) {
+    ScanBaseline(chunk);
+}
+#endif
+
+template <class TBlocks, class TLanes>
+void TInputSummary::TState::ScanChunk(std::string_view chunk) {
+    if (markers_.empty()) {
+        options_.Characters ? ScanChunkFor<TBlocks, TLanes, false, true>(chunk)
+                            : ScanChunkFor<TBlocks, TLanes, false, false>(chunk);
+    } else {
+        options_.Characters ? ScanChunkFor<TBlocks, TLanes, true, true>(chunk)
+                            : ScanChunkFor<TBlocks, TLanes, true, false>(chunk);
+    }
+}
+
+// The lanes count the line ends and tabs of every block; a block is looked at byte by byte
+// only where it holds another code, a byte from 127 up, a marker's first byte, or a tab or
+// lone CR whose place is wanted. The lanes read a byte on either side of a block: the first
+// and the last block of a chunk go through a copy that holds those bytes where they are known.
+template <class TBlocks, class TLanes, bool kMarkers, bool kCharacters>
+void TInputSummary::TState::ScanChunkFor(std::string_view chunk) {
+    chunk_ = chunk;
+    cursor_ = {0, lineFeeds_, lineStart_};
+    TLanes lanes(firstBytes_[0], firstBytes_[1]);
+    const auto closerLookAt = [this] {
+        return blocks::TCloserLook{WantsPlace('\t'), WantsPlace('\r')};
+    };
+    blocks::TCloserLook closerLook = closerLookAt();
+    const auto tally = [&](const char* in, std::size_t at, std::size_t valid) {
+        if (lanes.template Tally<kMarkers, kCharacters>(in, closerLook)) {
+            LookCloser<TBlocks, kMarkers, kCharacters>(at, valid);
+            closerLook = closerLookAt();
+        }
+    };
+    blocks::TLaneTotals totals;
+    int blocks = 0;
+    for (std::size_t at = 0; at < chunk.size(); at += kBlock) {
+        if (at > 0 && at + kBlock < chunk.size()) {
+            tally(chunk.data() + at, at, kBlock);
+        } else {
+            const std::size_t valid = std::min(kBlock, chunk.size() - at);
+            char around[kBlock + 2];
+            std::fill(std::begin(around), std::end(around), ' ');
+            around[0] = at > 0 ? chunk[at - 1] : previousWasCr_ ? '\r' : ' ';
+            std::copy_n(chunk.data() + at, valid, around + 1);
+            if (at + valid < chunk.size()) {
+                around[valid + 1] = chunk[at + valid];
+            }
+            tally(around + 1, at, valid);
+        }
+        if (++blocks == blocks::kBlocksPerTally) {
+            lanes.AddTo(totals);
+            blocks = 0;
+        }
+    }
+    lanes.AddTo(totals);
+    if (chunk.back() == '\r' && WantsPlace('\r')) {
+        openCr_ = PlaceAt(chunk.size() - 1);
+    }
+    figures_.CrLf += totals.CrLf;
+    carriageReturns_ += totals.Cr;
+    figures_.Codes['\t'].Count += totals.Tab;
+    lineFeeds_ += totals.Lf;
+    if (totals.Lf > 0) {
+        lineStart_ = offset_ + chunk.rfind('\n') + 1;
+    }
+    previousWasCr_ = chunk.back() == '\r';
+}
+
+template <class TBlocks, bool kMarkers, bool kCharacters>
+void TInputSummary::TState::LookCloser(std::size_t at, std::size_t valid) {
+    const char* in = chunk_.data() + at;
+    char padded[kBlock];
+    if (valid < kBlock) { // the chunk's last bytes: its end is no end of readable memory
+        std::fill(std::copy_n(in, valid, padded), std::end(padded), '\0');
+        in = padded;
+    }
+    TSummaryMasks masks =
+        TBlocks::template SummaryMasks<kMarkers, kCharacters>(in, firstBytes_[0], firstBytes_[1]);
+    const std::uint64_t validBits =
+        valid == kBlock ? ~std::uint64_t{0} : (std::uint64_t{1} << valid) - 1;
+    for (std::uint64_t* mask :
+         {&masks.Control, &masks.Lf, &masks.Cr, &masks.Tab, &masks.Marker, &masks.High}) {
+        *mask &= validBits;
+    }
+    // A CR is lone when the byte after it is known and is no LF; the chunk's last byte waits.
+    const std::uint64_t lastBit = std::uint64_t{1} << (valid - 1);
+    const bool nextKnown = at + valid < chunk_.size();
+    std::uint64_t followedByLf = masks.Lf >> 1;
+    if (nextKnown && chunk_[at + valid] == '\n') {
+        followedByLf |= lastBit;
+    }
+    const std::uint64_t loneCr =
+        masks.Cr & ~followedByLf & (nextKnown ? ~std::uint64_t{0} : ~lastBit);
+    std::uint64_t closer = (masks.Control & ~(masks.Lf | masks.Cr | masks.Tab)) | masks.High |
+                           masks.Marker | (WantsPlace('\t') ? masks.Tab : 0) |
+                           (WantsPlace('\r') ? loneCr : 0);
+    // NULs near the start count for the hints.
+    const std::uint32_t counted =
+        offset_ + at < kHintSample ? onlyCounted_ & ~std::uint32_t{1} : onlyCounted_;
+    while (closer != 0) {
+        const int bit = std::countr_zero(closer);
+        closer &= closer - 1;
+        const std::size_t byteAt = at + static_cast<std::size_t>(bit);
+        const auto value = static_cast<unsigned char>(chunk_[byteAt]);
+        if ((masks.Marker >> bit & 1) == 0) {
+            if (value < 32 && (counted >> value & 1) != 0) {
+                ++figures_.Codes[value].Count;
+                continue;
+            }
+            if (value >= 0x80 && invalidOnlyCounted_ && offset_ + byteAt >= decodedUntil_ &&
+                !BeginsCharacter(chunk_.substr(byteAt, 2))) {
+                ++figures_.InvalidUtf8.Count;
+                decodedUntil_ = offset_ + byteAt + 1;
+                continue;
+            }
+        }
+        TakeByte(byteAt, bit, loneCr);
+    }
+}
+
+TPlace TInputSummary::TState::PlaceAt(std::size_t at) {
+    for (const char* next; cursor_.At < at;
+         cursor_.At = static_cast<std::size_t>(next - chunk_.data()) + 1) {
+        next = static_cast<const char*>(
+            std::memchr(chunk_.data() + cursor_.At, '\n', at - cursor_.At));
+        if (next == nullptr) {
+            cursor_.At = at;
+            break;
+        }
+        ++cursor_.LineFeeds;
+        cursor_.LineStart = offset_ + static_cast<std::uint64_t>(next - chunk_.data()) + 1;
+    }
+    return {cursor_.LineFeeds + 1, offset_ + at - cursor_.LineStart + 1};
+}
+
+void TInputSummary::TState::TakeByte(std::size_t at, int bit, std::uint64_t loneCr) {
+    const auto place = [this, at] { return PlaceAt(at); };
+    const char byte = chunk_[at];
+    for (std::size_t i = 0; i < markers_.size(); ++i) {
+        if (byte == firstBytes_[i]) {
+            Candidate(markers_[i], chunk_, at, place());
+        }
+    }
+    const auto value = static_cast<unsigned char>(byte);
+    if (value < 32) {
+        if (value != '\n' && (value != '\r' || (loneCr >> bit & 1) != 0)) {
+            TakeCode(value, offset_ + at, place);
+        }
+        return;
+    }
+    if (value < 127 || !options_.Characters || offset_ + at < decodedUntil_) {
+        return;
+    }
+    // Most bytes that are not UTF-8 tell so by themselves: a continuation byte with no lead
+    // before it, or a byte that leads nothing.
+    if (PromisedLength(byte) == 0 && value != 127) {
+        decodedUntil_ = offset_ + at + 1;
+        TakeInvalid(byte, place);
+        return;
+    }
+    const std::string_view rest = chunk_.substr(at, kLongestCharacter);
+    if (value != 127 && Utf8CharacterLength(rest) == 0 && rest.size() < kLongestCharacter &&
+        MayComplete(rest)) {
+        openCharacter_ = rest;
+        openCharacterStart_ = offset_ + at;
+        openCharacterPlace_ = place();
+        decodedUntil_ = offset_ + chunk_.size();
+        return;
+    }
+    TakeCharacter(rest, offset_ + at, place);
+}
+
+template <class TPlaceOf>
+void TInputSummary::TState::Found(TTally& tally, TFinding::TKind kind, std::uint32_t value,
+                                  const TPlaceOf& place, bool listened) {
+    const bool first = tally.First.Line == 0;
+    listened = listened && listening_;
+    if (!first && !listened) {
+        return;
+    }
+    const TPlace where = place();
+    if (first) {
+        tally.First = where;
+    }
+    if (listened) {
+        listening_ = options_.Listener->Take({kind, value, where});
+    }
+    for (unsigned code = 0; code < 32; ++code) {
+        onlyCounted_ |= static_cast<std::uint32_t>(!WantsPlace(code)) << code;
+    }
+    invalidOnlyCounted_ = figures_.InvalidUtf8.First.Line != 0 && !listening_;
+}
+
+template <class TPlaceOf>
+void TInputSummary::TState::TakeCode(unsigned code, std::uint64_t at, const TPlaceOf& place) {
+    TTally& tally = figures_.Codes[code];
+    if (code != '\t' && code != '\r') { // counted with the block
+        ++tally.Count;
+    }
+    if (code == 0 && at < kHintSample) {
+        ++(at % 2 == 0 ? nulsAtEven_ : nulsAtOdd_);
+    }
+    Found(tally, TFinding::TKind::Code, code, place, Listens(code));
+}
+
+// Takes the character that `bytes` begins with (DEL, or one of UTF-8), or its first byte as
+// one that is not UTF-8.
+template <class TPlaceOf>
+void TInputSummary::TState::TakeCharacter(std::string_view bytes, std::uint64_t at,
+                                          const TPlaceOf& place) {
+    if (bytes.front() == '\x7F') {
+        decodedUntil_ = at + 1;
+        ++figures_.Characters[0].Count;
+        Found(figures_.Characters[0], TFinding::TKind::Character, 0x7F, place, true);
+        return;
+    }
+    const std::size_t length = Utf8CharacterLength(bytes);
+    if (length == 0) {
+        decodedUntil_ = at + 1;
+        TakeInvalid(bytes.front(), place);
+        return;
+    }
+    decodedUntil_ = at + length;
+    const char32_t point = CodePoint(bytes.substr(0, length));
+    const int index = WatchedIndex(point);
+    if (index < 0 || (point == 0xFEFF && at == 0)) { // a byte-order mark is a hint
+        return;
+    }
+    TTally& tally = figures_.Characters[static_cast<std::size_t>(index)];
+    ++tally.Count;
+    Found(tally, TFinding::TKind::Character, point, place, true);
+}
+
+template <class TPlaceOf>
+void TInputSummary::TState::TakeInvalid(char byte, const TPlaceOf& place) {
+    ++figures_.InvalidUtf8.Count;
+    Found(figures_.InvalidUtf8, TFinding::TKind::InvalidUtf8, static_cast<unsigned char>(byte),
+          place, true);
+}
+
+// The character cut short at the end of the last chunk, with the bytes that came after it.
+void TInputSummary::TState::SettleOpenCharacter(std::string_view next, bool last) {
+    if (openCharacter_.empty()) {
+        return;
+    }
+    const std::string bytes =
+        openCharacter_ + std::string(next.substr(0, kLongestCharacter - openCharacter_.size()));
+    if (!last && bytes.size() < kLongestCharacter && MayComplete(bytes)) {
+        openCharacter_ = bytes;
+        decodedUntil_ = offset_ + next.size();
+        return;
+    }
+    const TPlace start = openCharacterPlace_;
+    TakeCharacter(bytes, openCharacterStart_, [start] { return start; });
+    if (decodedUntil_ == openCharacterStart_ + 1) {
+        // The lead began nothing, and the bytes after it, which continue a character, begin
+        // none either.
+        for (std::size_t i = 1; i < openCharacter_.size(); ++i) {
+            TakeInvalid(openCharacter_[i], [&] { return TPlace{start.Line, start.Column + i}; });
+        }
+        decodedUntil_ = openCharacterStart_ + openCharacter_.size();
+    }
+    openCharacter_.clear();
+}
+
+void TInputSummary::TState::Candidate(TMarkerSearch& search, std::string_view chunk, std::size_t at,
+                                      TPlace place) {
+    const std::string_view bytes = chunk.substr(at, search.Text.size());
+    if (!search.Text.starts_with(bytes)) {
+        return;
+    }
+    search.Open.push_back({offset_ + at, bytes.size(), place});
+    CountCompleteMatches(search);
+}
+
+// The open matches with the bytes that came after them: each goes on, completes or fails.
+void TInputSummary::TState::SettleOpenMatches(TMarkerSearch& search, std::string_view next,
+                                              bool last) {
+    std::erase_if(search.Open, [&](TOpenMatch& match) {
+        const std::string_view wanted = std::string_view(search.Text).substr(match.Matched);
+        const std::string_view bytes = next.substr(0, wanted.size());
+        if (!wanted.starts_with(bytes)) {
+            return true;
+        }
+        match.Matched += bytes.size();
+        return last && match.Matched < search.Text.size();
+    });
+    CountCompleteMatches(search);
+}
+
+// Counts the complete matches in the order of their starts, each unless it overlaps the last
+// one counted.
+void TInputSummary::TState::CountCompleteMatches(TMarkerSearch& search) {
+    const auto complete = std::ranges::find_if(
+        search.Open, [&](const TOpenMatch& match) { return match.Matched < search.Text.size(); });
+    for (auto match = search.Open.begin(); match != complete; ++match) {
+        if (match->Start >= search.FreeFrom) {
+            if (search.Tally->Count++ == 0) {
+                search.Tally->First = match->Place;
+            }
+            search.FreeFrom = match->Start + search.Text.size();
+        }
+    }
+    search.Open.erase(search.Open.begin(), complete);
+}
+
+// UTF-16 shows as its byte-order mark, or, in text mostly of ASCII, as NULs at every other
+// byte of the start: the high bytes of its characters.
+void TInputSummary::TState::SetHints() {
+    const std::uint64_t sample = std::min(offset_, kHintSample);
+    const std::uint64_t odd = sample / 2;
+    const std::uint64_t even = sample - odd;
+    const bool longEnough = sample >= kShortestUtf16Guess;
+    if (head_.starts_with("\xFF\xFE") ||
+        (longEnough && nulsAtEven_ == 0 && 2 * nulsAtOdd_ >= odd)) {
+        figures_.Hints.push_back(THint::Utf16Le);
+    } else if (head_.starts_with("\xFE\xFF") ||
+               (longEnough && nulsAtOdd_ == 0 && 2 * nulsAtEven_ >= even)) {
+        figures_.Hints.push_back(THint::Utf16Be);
+    }
+    if (head_.starts_with("\xEF\xBB\xBF")) {
+        figures_.Hints.push_back(THint::Utf8OrderMark);
+    }
+}
+
+TInputSummary::TInputSummary(TSummaryOptions options)
+    : state_(std::make_unique<TState>(std::move(options))) {}
+
+TInputSummary::~TInputSummary() = default;
+
+void TInputSummary::Feed(std::string_view chunk) {
+    if (chunk.empty()) {
+        return;
+    }
+    TState& s = *state_;
+    if (s.openCr_ && chunk.front() != '\n') {
+        s.TakeCode('\r', s.offset_ - 1, [&s] { return *s.openCr_; });
+    }
+    s.openCr_.reset();
+    s.SettleOpenCharacter(chunk, false);
+    for (auto& search : s.markers_) {
+        s.SettleOpenMatches(search, chunk, false);
+    }
+    if (s.head_.size() < 3) {
+        s.head_ += chunk.substr(0, 3 - s.head_.size());
+    }
+    (s.*s.scan_)(chunk);
+    s.offset_ += chunk.size();
+    s.lastByte_ = chunk.back();
+}
+
+void TInputSummary::Finish() {
+    TState& s = *state_;
+    if (s.openCr_) {
+        s.TakeCode('\r', s.offset_ - 1, [&s] { return *s.openCr_; });
+        s.openCr_.reset();
+    }
+    s.SettleOpenCharacter({}, true);
+    for (auto& search : s.markers_) {
+        s.SettleOpenMatches(search, {}, true);
+    }
+    TSummaryFigures& figures = s.figures_;
+    figures.Lf = s.lineFeeds_ - figures.CrLf;
+    figures.Cr = s.carriageReturns_ - figures.CrLf;
+    figures.Codes['\r'].Count = figures.Cr;
+    figures.LastLineUnterminated = s.offset_ > 0 && s.lastByte_ != '\n';
+    figures.Lines = s.lineFeeds_ + (figures.LastLineUnterminated ? 1 : 0);
+    s.SetHints();
+}
+
+const TSummaryFigures& TInputSummary::Figures() const {
+    return state_->figures_;
+}
+
+} // namespace kestrand
