@@ -13,7 +13,8 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& failure) {
-        ShowFailure(modalRunner_, activeWindow(), failure.what());
+        ShowMessage(modalRunner_, activeWindow(),
+                    FailureMessage(ApplicationName(), failure.what()));
         return true;
     }
 }

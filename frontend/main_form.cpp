@@ -37,9 +37,6 @@ std::string Text(const QLineEdit& field) {
     return field.text().toLocal8Bit().toStdString();
 }
 
-template <class... TCases> struct TOverloaded : TCases... { using TCases::operator()...; };
-template <class... TCases> TOverloaded(TCases...) -> TOverloaded<TCases...>;
-
 } // namespace
 
 TMainForm::TMainForm(TModalRunner& modalRunner, QWidget* parent)
@@ -190,7 +187,7 @@ void TMainForm::OKButtonClick() {
         task_->Start();
     } catch (const std::exception& failure) { // no thread or no wake-up descriptor to be had
         task_.reset();
-        ShowFailure(modalRunner_, this, failure.what());
+        ShowMessage(modalRunner_, this, FailureMessage(ApplicationName(), failure.what()));
         return;
     }
     SetBusy(true);
@@ -215,16 +212,9 @@ void TMainForm::ConversionFinished(const TConversionOutcome& outcome) {
     if (focusedBeforeTask_ != nullptr) {
         focusedBeforeTask_->setFocus(Qt::OtherFocusReason);
     }
-    std::visit(TOverloaded{
-                   [this](const TShownNotice& shown) {
-                       ShowNoticeAndMoveFocus(shown.Notice, shown.Detail);
-                   },
-                   [this](const TConversionFailure& failure) {
-                       ShowFailure(modalRunner_, this, failure.Text, failure.Reason);
-                   },
-                   [](TConversionCancelledByUser) {},
-               },
-               outcome);
+    if (const auto message = MessageAfter(outcome, ApplicationName())) {
+        ShowMessageAndMoveFocus(*message);
+    }
 }
 
 void TMainForm::ShowProgress() {
@@ -249,10 +239,9 @@ void TMainForm::SetBusy(bool busy) {
     }
 }
 
-void TMainForm::ShowNoticeAndMoveFocus(const TNotice& notice, const std::string& detail) {
-    ShowNotice(modalRunner_, this, notice.Kind, QString::fromLocal8Bit(notice.Text),
-               QString::fromLocal8Bit(detail));
-    if (QLineEdit* field = FieldWidget(notice.Focus)) {
+void TMainForm::ShowMessageAndMoveFocus(const TMessage& message) {
+    ShowMessage(modalRunner_, this, message);
+    if (QLineEdit* field = FieldWidget(message.Focus)) {
         field->setFocus(Qt::OtherFocusReason);
         // Whatever was selected there before would be replaced by the next key.
         field->deselect();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frontend/conversion_outcome.h"
+#include "frontend/outcome.h"
 #include "frontend/save_chooser.h"
 #include "transcription/file_descriptor.h"
 
@@ -63,7 +63,7 @@ private:
     void ConversionFinished(const TConversionOutcome& outcome);
     void ShowProgress();
     void SetBusy(bool busy);
-    void ShowNoticeAndMoveFocus(const TNotice& notice, const std::string& detail = {});
+    void ShowMessageAndMoveFocus(const TMessage& message);
     QLineEdit* FieldWidget(TField field);
 
     TModalRunner& modalRunner_;

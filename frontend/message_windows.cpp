@@ -1,7 +1,6 @@
 #include "frontend/message_windows.h"
 
 #include "frontend/modal_runner.h"
-#include "transcription/closing_period.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -11,7 +10,6 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QStyle>
-#include <cstring>
 
 namespace kestrand {
 
@@ -27,9 +25,26 @@ int HalfScreenWidth(const QWidget* parent) {
     return screen != nullptr ? screen->availableGeometry().width() / 2 : 512;
 }
 
-void ShowMessage(TModalRunner& runner, QWidget* parent, QMessageBox::Icon icon,
-                 const QString& caption, const QString& text, const QString& detail = {}) {
-    QMessageBox box(icon, caption, BreakableText(text, parent), QMessageBox::Ok, parent);
+QMessageBox::Icon IconOf(TMessageIcon icon) {
+    switch (icon) {
+    case TMessageIcon::Warning:
+        return QMessageBox::Warning;
+    case TMessageIcon::Error:
+        return QMessageBox::Critical;
+    case TMessageIcon::Information:
+        break;
+    }
+    return QMessageBox::Information;
+}
+
+} // namespace
+
+void ShowMessage(TModalRunner& runner, QWidget* parent, const TMessage& message) {
+    const QString caption = QString::fromLocal8Bit(message.Caption);
+    const QString detail = QString::fromLocal8Bit(message.Detail);
+    QMessageBox box(IconOf(message.Icon), caption,
+                    BreakableText(QString::fromLocal8Bit(message.Text), parent), QMessageBox::Ok,
+                    parent);
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
@@ -52,8 +67,6 @@ void ShowMessage(TModalRunner& runner, QWidget* parent, QMessageBox::Icon icon,
     }
     runner.Run(box);
 }
-
-} // namespace
 
 QString BreakableText(const QString& text, const QWidget* parent) {
     const QFontMetrics metrics(parent != nullptr ? parent->font() : QApplication::font());
@@ -83,26 +96,8 @@ QString BreakableText(const QString& text, const QWidget* parent) {
     return broken;
 }
 
-void ShowNotice(TModalRunner& runner, QWidget* parent, TNoticeKind kind, const QString& text,
-                const QString& detail) {
-    switch (kind) {
-    case TNoticeKind::Warning:
-        ShowMessage(runner, parent, QMessageBox::Warning, "Warning", text, detail);
-        break;
-    case TNoticeKind::Error:
-        ShowMessage(runner, parent, QMessageBox::Critical, "Error", text, detail);
-        break;
-    case TNoticeKind::Information:
-        ShowMessage(runner, parent, QMessageBox::Information, "Information", text, detail);
-        break;
-    }
-}
-
-void ShowFailure(TModalRunner& runner, QWidget* parent, const std::string& failureText,
-                 int reason) {
-    ShowMessage(runner, parent, QMessageBox::Critical, QCoreApplication::applicationName(),
-                QString::fromLocal8Bit(WithClosingPeriod(failureText)),
-                reason != 0 ? QString::fromLocal8Bit(std::strerror(reason)) : QString());
+std::string ApplicationName() {
+    return QCoreApplication::applicationName().toLocal8Bit().toStdString();
 }
 
 } // namespace kestrand

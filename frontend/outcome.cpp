@@ -33,7 +33,11 @@ std::optional<TMessage> MessageAfter(const TConversionOutcome& outcome,
                                      const std::string& applicationName) {
     return std::visit(
         TOverloaded{
-            [](const TNotice& notice) -> std::optional<TMessage> { return NoticeMessage(notice); },
+            [](const TShownNotice& shown) -> std::optional<TMessage> {
+                TMessage message = NoticeMessage(shown.Notice);
+                message.Detail = shown.Detail;
+                return message;
+            },
             [&applicationName](const TConversionFailure& failure) -> std::optional<TMessage> {
                 return FailureMessage(applicationName, failure.Text, failure.Reason);
             },

@@ -585,7 +585,8 @@ private slots:
                 return QDialog::Accepted;
             }
         } measuring;
-        ShowNotice(measuring, form_.get(), TNoticeKind::Information, "Done.");
+        ShowMessage(measuring, form_.get(),
+                    {"Information", TMessageIcon::Information, "Done.", {}, TField::None});
         QVERIFY(measuring.Width >=
                 QFontMetrics(QApplication::font()).horizontalAdvance("Information") + 100);
     }

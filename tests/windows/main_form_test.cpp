@@ -12,7 +12,15 @@
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
-namespace kestrand::testing {
+namespace kestrand {
+
+// For GoogleTest, which finds it beside the type.
+void PrintTo(const TMessage& m, std::ostream* os) {
+    *os << m.Caption << " | " << static_cast<int>(m.Icon) << " | " << m.Text << " | " << m.Detail
+        << " | focus " << static_cast<int>(m.Focus);
+}
+
+namespace testing {
 namespace {
 
 // Answers the window's modal windows as a test says, and keeps what it was shown.
@@ -301,7 +309,9 @@ INSTANTIATE_TEST_SUITE_P(
                     L"out.txt",
                     L"<#",
                     L"#>",
-                    {"Information", TMessageIcon::Information, "Done.", "", TField::None}},
+                    {"Information", TMessageIcon::Information, "Done.",
+                     "1 CR LF and 1 CR line ends. Most frequent codes: 9 TAB once, 13 CR once.",
+                     TField::None}},
         TNoticeCase{"MissingInput",
                     L"nö.txt",
                     L"out.txt",
@@ -392,4 +402,5 @@ TEST_F(MainFormBusyTest, ClosingCancelsFirstThenCloses) {
 }
 
 } // namespace
-} // namespace kestrand::testing
+} // namespace testing
+} // namespace kestrand
