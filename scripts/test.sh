@@ -57,8 +57,9 @@ if $thorough; then
     cmake --preset tests >/dev/null # for its compile commands
     # The window's sources include what Qt's moc and uic generate.
     cmake --build --preset tests --target frontend_autogen >/dev/null
-    # The Windows file layer is not in the compile commands of a Linux build.
-    git ls-files 'transcription/*.cpp' 'cli/*.cpp' 'frontend/*.cpp' ':!transcription/windows/*' |
+    # The Windows file layer and window are not in the compile commands of a Linux build.
+    git ls-files 'transcription/*.cpp' 'cli/*.cpp' 'frontend/*.cpp' ':!transcription/windows/*' \
+        ':!frontend/win32/*' |
         xargs clang-tidy -p build-tests --quiet
     build_preset fuzz
     scratch=$(mktemp -d)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frontend/modal_runner.h"
+#include "frontend/qt/modal_runner.h"
 
 #include <QDialog>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "frontend/file_name_text.h"
+#include "frontend/qt/file_name_text.h"
 
 #include "transcription/utf8.h"
 

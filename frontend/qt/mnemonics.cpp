@@ -1,4 +1,4 @@
-#include "frontend/mnemonics.h"
+#include "frontend/qt/mnemonics.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "frontend/character_limit.h"
+#include "frontend/qt/character_limit.h"
 
 #include <QLineEdit>
 #include <algorithm>

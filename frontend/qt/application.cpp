@@ -1,6 +1,6 @@
-#include "frontend/application.h"
+#include "frontend/qt/application.h"
 
-#include "frontend/message_windows.h"
+#include "frontend/qt/message_windows.h"
 
 #include <exception>
 

@@ -1,4 +1,4 @@
-#include "frontend/modal_runner.h"
+#include "frontend/qt/modal_runner.h"
 
 #include <QDialog>
 

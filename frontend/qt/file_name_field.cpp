@@ -1,6 +1,6 @@
-#include "frontend/file_name_field.h"
+#include "frontend/qt/file_name_field.h"
 
-#include "frontend/file_name_text.h"
+#include "frontend/qt/file_name_text.h"
 
 #include <QClipboard>
 #include <QDropEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "frontend/outcome.h"
-#include "frontend/save_chooser.h"
+#include "frontend/qt/save_chooser.h"
 #include "transcription/file_descriptor.h"
 
 #include <QDialog>

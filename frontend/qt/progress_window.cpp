@@ -1,4 +1,4 @@
-#include "frontend/progress_window.h"
+#include "frontend/qt/progress_window.h"
 
 #include "transcription/conversion_monitor.h"
 

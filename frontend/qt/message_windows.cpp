@@ -1,6 +1,6 @@
-#include "frontend/message_windows.h"
+#include "frontend/qt/message_windows.h"
 
-#include "frontend/modal_runner.h"
+#include "frontend/qt/modal_runner.h"
 
 #include <QApplication>
 #include <QCoreApplication>

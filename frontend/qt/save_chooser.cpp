@@ -1,6 +1,6 @@
-#include "frontend/save_chooser.h"
+#include "frontend/qt/save_chooser.h"
 
-#include "frontend/modal_runner.h"
+#include "frontend/qt/modal_runner.h"
 
 #include <QFileInfo>
 #include <QMessageBox>

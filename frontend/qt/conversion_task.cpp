@@ -1,4 +1,4 @@
-#include "frontend/conversion_task.h"
+#include "frontend/qt/conversion_task.h"
 
 #include <utility>
 
