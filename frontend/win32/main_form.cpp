@@ -135,9 +135,8 @@ void TMainForm::SetInputFile(const std::wstring& name) {
 // Places the window and its controls for `dpi`, the design scaled.
 void TMainForm::Layout(UINT dpi) {
     const auto scaled = [dpi](LONG pixels) { return ::MulDiv(pixels, static_cast<int>(dpi), 96); };
-    for (const HFONT font : {font_, promptFont_, buttonFont_}) {
-        ::DeleteObject(font);
-    }
+    // The old fonts go only once no control uses them.
+    const std::array<HFONT, 3> old{font_, promptFont_, buttonFont_};
     font_ = DesignFont(11, FW_NORMAL, dpi);
     promptFont_ = DesignFont(13, FW_NORMAL, dpi);
     buttonFont_ = DesignFont(11, FW_BOLD, dpi);
@@ -150,6 +149,9 @@ void TMainForm::Layout(UINT dpi) {
         ::MoveWindow(controls_[i], scaled(bounds.left), scaled(bounds.top),
                      scaled(bounds.right - bounds.left), scaled(bounds.bottom - bounds.top), FALSE);
         ::SendMessageW(controls_[i], WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    }
+    for (const HFONT font : old) {
+        ::DeleteObject(font);
     }
     RECT frame{0, 0, scaled(kClientWidth), scaled(kClientHeight)};
     ::AdjustWindowRectExForDpi(&frame, kStyle, FALSE, kExtendedStyle, dpi);
