@@ -331,7 +331,7 @@ void PrintTo(const TWaitCase& c, std::ostream* os) {
 
 class WindowsPipeWaitTest : public ::testing::TestWithParam<TWaitCase> {};
 
-TEST_P(WindowsPipeWaitTest, CancelEndsTheWaitAndLeavesTheEarlierOutput) {
+TEST_P(WindowsPipeWaitTest, ShowsTheWaitAndACancelEndsIt) {
     TScratchFolder scratch;
     WriteFile("in.txt", std::string(std::size_t{1} << 20, 'x'));
     WriteFile("out.txt", kEarlierOutput);
@@ -344,6 +344,8 @@ TEST_P(WindowsPipeWaitTest, CancelEndsTheWaitAndLeavesTheEarlierOutput) {
         {pipeIsInput ? pipe.Name : "in.txt", pipeIsInput ? "out.txt" : pipe.Name, "<#", "#>"},
         monitor);
 
+    ASSERT_TRUE(ComesToWaitFor(monitor,
+                               pipeIsInput ? TWaitingFor::InputWriter : TWaitingFor::OutputReader));
     ASSERT_EQ(ended.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
         << ended.get();
     monitor.Cancel();

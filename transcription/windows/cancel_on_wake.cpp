@@ -16,7 +16,8 @@ void CALLBACK CancelTheCall(void* thread, BOOLEAN) {
 
 } // namespace
 
-bool CallCancellably(const TConversionMonitor* monitor, const std::function<bool()>& call) {
+bool CallCancellably(TConversionMonitor* monitor, TWaitingFor other,
+                     const std::function<bool()>& call) {
     if (monitor == nullptr) {
         return call();
     }
@@ -31,8 +32,10 @@ bool CallCancellably(const TConversionMonitor* monitor, const std::function<bool
                                        CancelTheCall, thread.Get(), INFINITE, WT_EXECUTEDEFAULT)) {
         return false;
     }
+    monitor->SetWaitingFor(other);
     const bool done = call();
     const DWORD failure = ::GetLastError();
+    monitor->SetWaitingFor(TWaitingFor::Nothing);
     ::UnregisterWaitEx(wait, INVALID_HANDLE_VALUE); // waits for a cancel under way
     if (!done) {
         monitor->CheckCancelled();

@@ -8,7 +8,7 @@
 
 namespace kestrand {
 
-TDirectOutput::TDirectOutput(THandle handle, const TConversionMonitor* monitor)
+TDirectOutput::TDirectOutput(THandle handle, TConversionMonitor* monitor)
     : handle_(std::move(handle)), monitor_(monitor) {
     if (const auto disk = DiskFileOf(handle_.Get())) {
         identity_ = disk->Identity;
@@ -18,7 +18,7 @@ TDirectOutput::TDirectOutput(THandle handle, const TConversionMonitor* monitor)
 void TDirectOutput::Write(std::string_view bytes) {
     const auto write = [this, bytes] { return WriteAll(handle_.Get(), bytes); };
     // Only what is not a disk file can keep a write waiting.
-    if (!(identity_ ? write() : CallCancellably(monitor_, write))) {
+    if (!(identity_ ? write() : CallCancellably(monitor_, TWaitingFor::OutputReader, write))) {
         RaiseStreamWriteError(static_cast<int>(::GetLastError()));
     }
 }

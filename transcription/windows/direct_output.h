@@ -10,7 +10,7 @@ namespace kestrand {
 // whatever it leads to. A write that waits for a reader ends when the monitor is cancelled.
 class TDirectOutput final : public TOutput {
 public:
-    TDirectOutput(THandle handle, const TConversionMonitor* monitor);
+    TDirectOutput(THandle handle, TConversionMonitor* monitor);
 
     std::optional<TFileIdentity> Existing() const override { return identity_; }
     void Write(std::string_view bytes) override;
@@ -18,7 +18,7 @@ public:
 
 private:
     THandle handle_;
-    const TConversionMonitor* monitor_;
+    TConversionMonitor* monitor_;
     std::optional<TFileIdentity> identity_;
 };
 

@@ -85,7 +85,8 @@ std::string_view TInputFile::Read() {
                FALSE;
     };
     // Only what is not a disk file can keep a read waiting.
-    if (!(state.regularFile_ ? read() : CallCancellably(state.monitor_, read))) {
+    if (!(state.regularFile_ ? read()
+                             : CallCancellably(state.monitor_, TWaitingFor::InputWriter, read))) {
         // A pipe whose writers have all gone has ended, as on POSIX.
         if (const DWORD failure = ::GetLastError(); failure != ERROR_BROKEN_PIPE) {
             RaiseInputError(static_cast<int>(failure));
