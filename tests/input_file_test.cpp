@@ -4,6 +4,7 @@
 #include "transcription/conversion_request.h"
 #include "transcription/file_descriptor.h"
 #include "transcription/input_file.h"
+#include "transcription/input_summary.h"
 
 #include <algorithm>
 #include <fcntl.h>
@@ -130,7 +131,15 @@ TEST_P(ManyChunksTest, ConvertsLikeTheReference) {
     const std::string contents = ManyChunksOfMixedBytes(GetParam().Chunks);
     WriteFile("in.txt", contents);
 
-    EXPECT_EQ(RunConversion({"in.txt", "out.txt", "<#", "#>"}).Text, "Done.");
+    TInputSummary summary(TSummaryOptions{.Before = "<#", .After = "#>"});
+    EXPECT_EQ(RunConversion({"in.txt", "out.txt", "<#", "#>"}, nullptr, {}, {}, &summary).Text,
+              "Done.");
+    // Read ahead, the summary is made on the reading thread: it must still see every chunk once
+    // and in order.
+    TInputSummary whole(TSummaryOptions{.Before = "<#", .After = "#>"});
+    whole.Feed(contents);
+    whole.Finish();
+    EXPECT_TRUE(summary.Figures() == whole.Figures());
     const std::string output = ReadFile("out.txt");
     const std::string expected = ReferenceTranscription(contents, "<#", "#>");
     // Printed whole, megabytes would bury the answer: say where they part.

@@ -25,11 +25,11 @@ static_assert(TTranscriber::kDefaultBufferSize == TInputFile::kBufferSize,
 void Transcribe(TInputFile& source, std::string_view before, std::string_view after,
                 TByteSink& sink, std::size_t bufferSize, TInputSummary* summary) {
     TTranscriber transcriber(before, after, sink, bufferSize);
+    if (summary != nullptr) {
+        source.WatchChunks([summary](std::string_view chunk) { summary->Feed(chunk); });
+    }
     for (auto chunk = source.Read(); !chunk.empty(); chunk = source.Read()) {
         transcriber.Feed(chunk);
-        if (summary != nullptr) {
-            summary->Feed(chunk);
-        }
     }
     transcriber.Finish();
     if (summary != nullptr) {

@@ -48,6 +48,7 @@ struct TInputFile::TState {
 
     TFileDescriptor fd_;
     TConversionMonitor* monitor_;
+    TChunkWatch watch_;
     std::optional<TFileIdentity> regularFile_;
     bool readAheadPays_ = false;
     // How this input is read: once reading has started, exactly one of the two is set.
@@ -95,7 +96,13 @@ void TInputFile::TState::StartReading() {
     if (readAheadPays_) {
         try {
             readAhead_ = std::make_unique<TReadAhead>(
-                [this](char* buffer, std::size_t size) { return ReadInto(buffer, size); },
+                [this](char* buffer, std::size_t size) {
+                    const std::size_t got = ReadInto(buffer, size);
+                    if (watch_ && got > 0) {
+                        watch_({buffer, got});
+                    }
+                    return got;
+                },
                 kBufferSize);
             return;
         } catch (const std::system_error&) {
@@ -117,10 +124,17 @@ std::string_view TInputFile::Read() {
         state.readAhead_ ? state.readAhead_->Next()
                          : std::string_view(state.buffer_.get(),
                                             state.ReadWhenReady(state.buffer_.get(), kBufferSize));
+    if (!state.readAhead_ && state.watch_ && !chunk.empty()) {
+        state.watch_(chunk);
+    }
     if (state.monitor_ != nullptr) {
         state.monitor_->AddRead(chunk.size());
     }
     return chunk;
+}
+
+void TInputFile::WatchChunks(TChunkWatch watch) {
+    state_->watch_ = std::move(watch);
 }
 
 std::size_t TInputFile::TState::ReadInto(char* buffer, std::size_t size) {

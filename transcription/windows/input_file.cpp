@@ -43,6 +43,7 @@ struct TInputFile::TState {
 
     THandle handle_;
     TConversionMonitor* monitor_;
+    TChunkWatch watch_;
     std::optional<TFileIdentity> regularFile_;
     std::unique_ptr<char[]> buffer_;
 };
@@ -92,10 +93,17 @@ std::string_view TInputFile::Read() {
             RaiseInputError(static_cast<int>(failure));
         }
     }
+    if (state.watch_ && got > 0) {
+        state.watch_({state.buffer_.get(), got});
+    }
     if (state.monitor_ != nullptr) {
         state.monitor_->AddRead(got);
     }
     return {state.buffer_.get(), got};
+}
+
+void TInputFile::WatchChunks(TChunkWatch watch) {
+    state_->watch_ = std::move(watch);
 }
 
 void TInputFile::Close() {

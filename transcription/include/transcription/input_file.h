@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +43,12 @@ public:
 
     // The file read, when it is a regular file (one an output could overwrite).
     const std::optional<TFileIdentity>& RegularFile() const;
+
+    // Shows every chunk to `watch` as it is read, before Read returns it: on the reading thread
+    // where the input is read ahead, so that the work `watch` does overlaps with the caller's.
+    // Called before the first Read; what `watch` throws is raised by Read.
+    using TChunkWatch = std::function<void(std::string_view chunk)>;
+    void WatchChunks(TChunkWatch watch);
 
     // The next chunk of bytes, valid until the next call; empty once the input has ended.
     std::string_view Read();
