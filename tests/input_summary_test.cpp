@@ -294,35 +294,20 @@ TEST(InputSummaryDifferentialTest, MatchesTheReferenceOnRandomInputs) {
     const auto pick = [&](std::size_t bound) {
         return std::uniform_int_distribution<std::size_t>(0, bound - 1)(random);
     };
-    const std::vector<std::string> pieces = {"\n",
-                                             "\r",
-                                             "\r\n",
-                                             "\t",
-                                             "\0"s,
-                                             "\x1b",
-                                             "<",
-                                             "#",
-                                             ">",
-                                             "<#",
-                                             "#>",
-                                             "1",
-                                             "a",
-                                             "\x7f",
-                                             "\xC2\x85",
-                                             "\xC2\xA0",
-                                             "\xE2\x80\x8B",
-                                             "\xE2\x80",
-                                             "\xEF\xBB\xBF",
-                                             "\x80",
-                                             "\xFF",
-                                             "\xF0\x9F\x98\x80",
-                                             "\xF0\x9F",
-                                             "\xE2\x81\xA9",
-                                             "\xC3\xA9",
-                                             " "};
+    const std::vector<std::string> pieces = {
+        "\n", "\r", "\r\n", "\t", "\0"s, "\x1b", "<", "#", ">", "<#", "#>", "1", "a", "\x7f",
+        "\xC2\x85", "\xC2\xA0", "\xE2\x80\x8B", "\xE2\x80", "\xEF\xBB\xBF", "\x80", "\xFF",
+        "\xF0\x9F\x98\x80", "\xF0\x9F", "\xE2\x81\xA9", "\xC3\xA9",
+        // overlong, a surrogate, past U+10FFFF
+        "\xC0\xAF", "\xE0\x9F\xBF", "\xED\xA0\x80", "\xF0\x8F\xBF\xBF", "\xF4\x90\x80\x80", " ",
+        // every code: once all are placed, the codes after them are only counted
+        "\0\x01\x02\x03\x04\x05\x06\x07\x08\t\n\x0b\x0c\r\x0e\x0f\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\x1d\x1e\x1f"s};
     for (int round = 0; round < 3000; ++round) {
         std::string input;
-        for (std::size_t count = pick(round % 10 == 0 ? 600 : 80); count > 0; --count) {
+        for (std::size_t count = pick(round % 50 == 0   ? 3000
+                                      : round % 10 == 0 ? 600
+                                                        : 80);
+             count > 0; --count) {
             input += pick(10) == 0 ? std::string(1 + pick(70), 'x') : pieces[pick(pieces.size())];
         }
         const std::string before = pieces[pick(pieces.size())] + (pick(2) ? "#" : "");
@@ -331,8 +316,8 @@ TEST(InputSummaryDifferentialTest, MatchesTheReferenceOnRandomInputs) {
         const std::size_t longest = 1 + pick(200);
         const auto chunkSeed = static_cast<unsigned>(pick(1U << 30));
         // Without a listener, what only needs counting takes a shorter way.
-        for (const auto& [widest, listened] :
-             {std::pair{true, true}, std::pair{false, true}, std::pair{true, false}}) {
+        for (const auto& [widest, listened] : {std::pair{true, true}, std::pair{false, true},
+                                               std::pair{true, false}, std::pair{false, false}}) {
             TFindingList findings;
             std::mt19937 chunkSizes(chunkSeed);
             const TSummaryFigures figures = SummaryInChunks(

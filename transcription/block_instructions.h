@@ -5,9 +5,13 @@
 // has, and on x86-64 also with AVX2 (and BMI1, which every AVX2 CPU has in practice), which
 // needs half as many instructions where the CPU has it. Internal to the core.
 
+#include "transcription/utf8.h"
+
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -38,12 +42,25 @@ struct TSummaryMasks {
     std::uint64_t High = 0;   // 127 and up
 };
 
+// Where a block's well-formed UTF-8 characters of two to four bytes begin, a bit per byte as in
+// ControlMask. Made from the block and the three bytes after it, which must be readable.
+struct TUtf8Masks {
+    std::uint64_t High = 0;    // 128 and up
+    std::uint64_t Starts = 0;  // the first byte of a character of two bytes or more
+    std::uint64_t Longer = 0;  // of three or more
+    std::uint64_t Longest = 0; // of four
+    // Starts with C2, E2 or EF, the lead bytes of every character the summary watches for.
+    std::uint64_t Watched = 0;
+};
+
 // A movemask's bits, placed from bit `shift` of a block's mask.
 inline std::uint64_t MaskBits(int bits, std::ptrdiff_t shift) {
     return static_cast<std::uint64_t>(static_cast<unsigned>(bits)) << shift;
 }
 
 struct TBaseline {
+    static unsigned Count(std::uint64_t bits) { return static_cast<unsigned>(std::popcount(bits)); }
+
     // Bit i of the result is set when in[i] is a control byte.
     static std::uint64_t ControlMask(const char* in) {
 #if defined(__SSE2__)
@@ -114,10 +131,86 @@ struct TBaseline {
 #endif
         return masks;
     }
+    static TUtf8Masks Utf8Masks(const char* in) {
+        TUtf8Masks masks;
+#if defined(__SSE2__)
+        for (std::ptrdiff_t part = 0; part < 4; ++part) {
+            const char* const at = in + 16 * part;
+            const __m128i bytes = Load(at);
+            const __m128i second = Load(at + 1);
+            const __m128i once = Continues(second);
+            const __m128i twice = _mm_and_si128(once, Continues(Load(at + 2)));
+            const __m128i thrice = _mm_and_si128(twice, Continues(Load(at + 3)));
+            // After E0, ED, F0 and F4 the second byte's range is narrower: no overlong forms,
+            // surrogates or code points past U+10FFFF.
+            const __m128i below90 = _mm_cmplt_epi8(second, Byte(0x90));
+            const __m128i belowA0 = _mm_cmplt_epi8(second, Byte(0xA0));
+            const __m128i narrower =
+                _mm_or_si128(_mm_or_si128(_mm_and_si128(Equals(bytes, 0xE0), belowA0),
+                                          _mm_andnot_si128(belowA0, Equals(bytes, 0xED))),
+                             _mm_or_si128(_mm_and_si128(Equals(bytes, 0xF0), below90),
+                                          _mm_andnot_si128(below90, Equals(bytes, 0xF4))));
+            const __m128i two = _mm_and_si128(Within(bytes, 0xC2, 0xDF), once);
+            const __m128i three =
+                _mm_andnot_si128(narrower, _mm_and_si128(Within(bytes, 0xE0, 0xEF), twice));
+            const __m128i four =
+                _mm_andnot_si128(narrower, _mm_and_si128(Within(bytes, 0xF0, 0xF4), thrice));
+            const __m128i longer = _mm_or_si128(three, four);
+            const __m128i starts = _mm_or_si128(two, longer);
+            const __m128i watched = _mm_and_si128(
+                starts, _mm_or_si128(_mm_or_si128(Equals(bytes, 0xC2), Equals(bytes, 0xE2)),
+                                     Equals(bytes, 0xEF)));
+            const std::ptrdiff_t shift = 16 * part;
+            masks.High |= MaskBits(_mm_movemask_epi8(bytes), shift);
+            masks.Starts |= MaskBits(_mm_movemask_epi8(starts), shift);
+            masks.Longer |= MaskBits(_mm_movemask_epi8(longer), shift);
+            masks.Longest |= MaskBits(_mm_movemask_epi8(four), shift);
+            masks.Watched |= MaskBits(_mm_movemask_epi8(watched), shift);
+        }
+#else
+        for (std::size_t i = 0; i < kBlock; ++i) {
+            const std::size_t length = Utf8CharacterLength({in + i, 4});
+            const auto bit = std::uint64_t{1} << i;
+            masks.High |= static_cast<unsigned char>(in[i]) >= 0x80 ? bit : 0;
+            masks.Starts |= length >= 2 ? bit : 0;
+            masks.Longer |= length >= 3 ? bit : 0;
+            masks.Longest |= length == 4 ? bit : 0;
+            const bool watchedLead = in[i] == '\xC2' || in[i] == '\xE2' || in[i] == '\xEF';
+            masks.Watched |= length >= 2 && watchedLead ? bit : 0;
+        }
+#endif
+        return masks;
+    }
+
+#if defined(__SSE2__)
+private:
+    static __m128i Load(const char* at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    }
+    static __m128i Byte(int value) {
+        return _mm_set1_epi8(static_cast<char>(value));
+    }
+    static __m128i Equals(__m128i bytes, int value) {
+        return _mm_cmpeq_epi8(bytes, Byte(value));
+    }
+    // Compared as signed, the bytes from 0x80 up are the smallest.
+    static __m128i Within(__m128i bytes, int low, int high) {
+        return _mm_and_si128(_mm_cmpgt_epi8(bytes, Byte(low - 1)),
+                             _mm_cmplt_epi8(bytes, Byte(high + 1)));
+    }
+    static __m128i Continues(__m128i bytes) {
+        return _mm_cmplt_epi8(bytes, Byte(0xC0));
+    }
+#endif
 };
 
 #if defined(KESTRAND_AVX2_BLOCKS)
 struct TAvx2 {
+    // Every CPU with AVX2 counts bits in one instruction.
+    [[gnu::target("popcnt")]] static unsigned Count(std::uint64_t bits) {
+        return static_cast<unsigned>(std::popcount(bits));
+    }
+
     [[gnu::target("avx2,bmi")]] static std::uint64_t ControlMask(const char* in) {
         const __m256i toTopBit = _mm256_set1_epi8(kToTopBit);
         std::uint64_t plain = 0;
@@ -175,8 +268,62 @@ struct TAvx2 {
         return masks;
     }
 
+    [[gnu::target("avx2,bmi")]] static TUtf8Masks Utf8Masks(const char* in) {
+        TUtf8Masks masks;
+        for (std::ptrdiff_t part = 0; part < 2; ++part) {
+            const char* const at = in + 32 * part;
+            const __m256i bytes = Load(at);
+            const __m256i second = Load(at + 1);
+            const __m256i once = Continues(second);
+            const __m256i twice = _mm256_and_si256(once, Continues(Load(at + 2)));
+            const __m256i thrice = _mm256_and_si256(twice, Continues(Load(at + 3)));
+            const __m256i below90 = _mm256_cmpgt_epi8(Byte(0x90), second);
+            const __m256i belowA0 = _mm256_cmpgt_epi8(Byte(0xA0), second);
+            const __m256i narrower =
+                _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(Equals(bytes, 0xE0), belowA0),
+                                                _mm256_andnot_si256(belowA0, Equals(bytes, 0xED))),
+                                _mm256_or_si256(_mm256_and_si256(Equals(bytes, 0xF0), below90),
+                                                _mm256_andnot_si256(below90, Equals(bytes, 0xF4))));
+            const __m256i two = _mm256_and_si256(Within(bytes, 0xC2, 0xDF), once);
+            const __m256i three =
+                _mm256_andnot_si256(narrower, _mm256_and_si256(Within(bytes, 0xE0, 0xEF), twice));
+            const __m256i four =
+                _mm256_andnot_si256(narrower, _mm256_and_si256(Within(bytes, 0xF0, 0xF4), thrice));
+            const __m256i longer = _mm256_or_si256(three, four);
+            const __m256i starts = _mm256_or_si256(two, longer);
+            const __m256i watched = _mm256_and_si256(
+                starts, _mm256_or_si256(_mm256_or_si256(Equals(bytes, 0xC2), Equals(bytes, 0xE2)),
+                                        Equals(bytes, 0xEF)));
+            const std::ptrdiff_t shift = 32 * part;
+            masks.High |= MaskBits(_mm256_movemask_epi8(bytes), shift);
+            masks.Starts |= MaskBits(_mm256_movemask_epi8(starts), shift);
+            masks.Longer |= MaskBits(_mm256_movemask_epi8(longer), shift);
+            masks.Longest |= MaskBits(_mm256_movemask_epi8(four), shift);
+            masks.Watched |= MaskBits(_mm256_movemask_epi8(watched), shift);
+        }
+        return masks;
+    }
+
     static bool Available() {
         return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
+    }
+
+private:
+    [[gnu::target("avx2")]] static __m256i Load(const char* at) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    }
+    [[gnu::target("avx2")]] static __m256i Byte(int value) {
+        return _mm256_set1_epi8(static_cast<char>(value));
+    }
+    [[gnu::target("avx2")]] static __m256i Equals(__m256i bytes, int value) {
+        return _mm256_cmpeq_epi8(bytes, Byte(value));
+    }
+    [[gnu::target("avx2")]] static __m256i Within(__m256i bytes, int low, int high) {
+        return _mm256_and_si256(_mm256_cmpgt_epi8(bytes, Byte(low - 1)),
+                                _mm256_cmpgt_epi8(Byte(high + 1), bytes));
+    }
+    [[gnu::target("avx2")]] static __m256i Continues(__m256i bytes) {
+        return _mm256_cmpgt_epi8(Byte(0xC0), bytes);
     }
 };
 #endif

@@ -108,6 +108,8 @@ struct TInputSummary::TState {
     // Out of the hot loop, which keeps its registers for the lanes.
     template <class TBlocks, bool kMarkers, bool kCharacters>
     [[gnu::noinline, gnu::flatten]] void LookCloser(std::size_t at, std::size_t valid);
+    template <class TBlocks>
+    std::uint64_t CountCharacters(std::size_t at, std::uint64_t high, std::uint64_t& decodedUntil);
     void ScanBaseline(std::string_view chunk);
     void ScanWidest(std::string_view chunk);
     void TakeByte(std::size_t at, int bit, std::uint64_t loneCr);
@@ -127,7 +129,9 @@ struct TInputSummary::TState {
     void TakeCharacter(std::string_view bytes, std::uint64_t at, const TPlaceOf& place);
     template <class TPlaceOf> void TakeInvalid(char byte, const TPlaceOf& place);
     void SettleOpenCharacter(std::string_view next, bool last);
-    void Candidate(TMarkerSearch& search, std::string_view chunk, std::size_t at, TPlace place);
+    template <class TPlaceOf>
+    void Candidate(TMarkerSearch& search, std::string_view chunk, std::size_t at,
+                   const TPlaceOf& place);
     void SettleOpenMatches(TMarkerSearch& search, std::string_view next, bool last);
     static void CountCompleteMatches(TMarkerSearch& search);
     void SetHints();
@@ -140,6 +144,8 @@ struct TInputSummary::TState {
     // UTF-8: such bytes are only counted.
     std::uint32_t onlyCounted_ = 0;
     bool invalidOnlyCounted_ = false;
+    // The bytes from 127 up of the block being looked at that are counted already.
+    std::uint64_t blockCounted_ = 0;
     std::vector<TMarkerSearch> markers_;
     char firstBytes_[2] = {};
 
@@ -287,12 +293,30 @@ void TInputSummary::TState::LookCloser(std::size_t at, std::size_t valid) {
     }
     const std::uint64_t loneCr =
         masks.Cr & ~followedByLf & (nextKnown ? ~std::uint64_t{0} : ~lastBit);
-    std::uint64_t closer = (masks.Control & ~(masks.Lf | masks.Cr | masks.Tab)) | masks.High |
+    std::uint64_t characters = masks.High;
+    std::uint64_t decodedUntil = decodedUntil_;
+    blockCounted_ = 0;
+    if constexpr (kCharacters) {
+        if (invalidOnlyCounted_ && at + kBlock + kLongestCharacter - 1 <= chunk_.size()) {
+            characters = CountCharacters<TBlocks>(at, masks.High, decodedUntil);
+        }
+    }
+    std::uint64_t closer = (masks.Control & ~(masks.Lf | masks.Cr | masks.Tab)) | characters |
                            masks.Marker | (WantsPlace('\t') ? masks.Tab : 0) |
                            (WantsPlace('\r') ? loneCr : 0);
     // NULs near the start count for the hints.
     const std::uint32_t counted =
         offset_ + at < kHintSample ? onlyCounted_ & ~std::uint32_t{1} : onlyCounted_;
+    constexpr std::uint32_t kInLanes = 1U << '\n' | 1U << '\r' | 1U << '\t';
+    if ((counted | kInLanes) == ~std::uint32_t{0}) {
+        // Every other code is only counted, in a loop that does nothing else.
+        const std::uint64_t others =
+            masks.Control & ~(masks.Lf | masks.Cr | masks.Tab | masks.Marker);
+        for (std::uint64_t bits = others; bits != 0; bits &= bits - 1) {
+            ++figures_.Codes[static_cast<unsigned char>(chunk_[at + std::countr_zero(bits)])].Count;
+        }
+        closer &= ~others;
+    }
     while (closer != 0) {
         const int bit = std::countr_zero(closer);
         closer &= closer - 1;
@@ -312,6 +336,39 @@ void TInputSummary::TState::LookCloser(std::size_t at, std::size_t valid) {
         }
         TakeByte(byteAt, bit, loneCr);
     }
+    decodedUntil_ = std::max(decodedUntil_, decodedUntil);
+}
+
+// Counts the block's bytes that are not UTF-8, and DEL once its place is known, from where
+// the block's characters begin, so that only what may be a watched character, and DEL while
+// its place is wanted, are left for a closer look. `decodedUntil` becomes where a character
+// begun in the block ends.
+template <class TBlocks>
+std::uint64_t TInputSummary::TState::CountCharacters(std::size_t at, std::uint64_t high,
+                                                     std::uint64_t& decodedUntil) {
+    const blocks::TUtf8Masks utf8 = TBlocks::Utf8Masks(chunk_.data() + at);
+    const std::uint64_t start = offset_ + at;
+    // The bytes that end a character begun before the block.
+    const std::uint64_t ending = decodedUntil_ <= start ? 0
+                                 : decodedUntil_ - start >= kBlock
+                                     ? ~std::uint64_t{0}
+                                     : (std::uint64_t{1} << (decodedUntil_ - start)) - 1;
+    const std::uint64_t inCharacters =
+        ending | utf8.Starts | utf8.Starts << 1 | utf8.Longer << 2 | utf8.Longest << 3;
+    figures_.InvalidUtf8.Count += TBlocks::Count(utf8.High & ~inCharacters);
+    const std::uint64_t beyond = utf8.Starts >> 63 | utf8.Longer >> 62 | utf8.Longest >> 61;
+    if (beyond != 0) {
+        decodedUntil = start + kBlock + static_cast<unsigned>(std::bit_width(beyond));
+    }
+    blockCounted_ = utf8.High & ~utf8.Watched;
+    const std::uint64_t dels = high & ~utf8.High;
+    TTally& del = figures_.Characters[0];
+    if (del.First.Line == 0) {
+        return utf8.Watched | dels;
+    }
+    del.Count += TBlocks::Count(dels);
+    blockCounted_ |= dels;
+    return utf8.Watched;
 }
 
 TPlace TInputSummary::TState::PlaceAt(std::size_t at) {
@@ -334,7 +391,7 @@ void TInputSummary::TState::TakeByte(std::size_t at, int bit, std::uint64_t lone
     const char byte = chunk_[at];
     for (std::size_t i = 0; i < markers_.size(); ++i) {
         if (byte == firstBytes_[i]) {
-            Candidate(markers_[i], chunk_, at, place());
+            Candidate(markers_[i], chunk_, at, place);
         }
     }
     const auto value = static_cast<unsigned char>(byte);
@@ -344,7 +401,8 @@ void TInputSummary::TState::TakeByte(std::size_t at, int bit, std::uint64_t lone
         }
         return;
     }
-    if (value < 127 || !options_.Characters || offset_ + at < decodedUntil_) {
+    if (value < 127 || !options_.Characters || offset_ + at < decodedUntil_ ||
+        (blockCounted_ >> bit & 1) != 0) {
         return;
     }
     // Most bytes that are not UTF-8 tell so by themselves: a continuation byte with no lead
@@ -459,13 +517,16 @@ void TInputSummary::TState::SettleOpenCharacter(std::string_view next, bool last
     openCharacter_.clear();
 }
 
+// A place is only wanted while no occurrence has been counted: later ones cannot be the first.
+template <class TPlaceOf>
 void TInputSummary::TState::Candidate(TMarkerSearch& search, std::string_view chunk, std::size_t at,
-                                      TPlace place) {
+                                      const TPlaceOf& place) {
     const std::string_view bytes = chunk.substr(at, search.Text.size());
     if (!search.Text.starts_with(bytes)) {
         return;
     }
-    search.Open.push_back({offset_ + at, bytes.size(), place});
+    search.Open.push_back(
+        {offset_ + at, bytes.size(), search.Tally->Count == 0 ? place() : TPlace{}});
     CountCompleteMatches(search);
 }
 
