@@ -55,8 +55,9 @@ using TMakeFilter = std::function<std::unique_ptr<TFilterSink>(TByteSink& output
 // descriptor, standard output appended to the input) give the identical-files notice
 // instead, and nothing is written. A failure of the files is raised as TFileError. With a
 // monitor, another thread can follow the conversion and cancel it (TConversionCancelled);
-// with `makeFilter`, the bytes pass its filter; with `summary`, the input is summarised in the
-// same pass.
+// with `makeFilter`, the bytes pass its filter; with `summary`, the input is summarised as it
+// is read, on the reading thread where it is read ahead (so a listener of the summary's may be
+// called there), and the summary is finished when this returns "Done.".
 TNotice RunConversion(const TConversionRequest& request, TConversionMonitor* monitor = nullptr,
                       const TMakeFilter& makeFilter = {}, TSides sides = {},
                       TInputSummary* summary = nullptr);
