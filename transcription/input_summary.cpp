@@ -313,7 +313,8 @@ void TInputSummary::TState::LookCloser(std::size_t at, std::size_t valid) {
         const std::uint64_t others =
             masks.Control & ~(masks.Lf | masks.Cr | masks.Tab | masks.Marker);
         for (std::uint64_t bits = others; bits != 0; bits &= bits - 1) {
-            ++figures_.Codes[static_cast<unsigned char>(chunk_[at + std::countr_zero(bits)])].Count;
+            const auto code = static_cast<unsigned char>(in[std::countr_zero(bits)]);
+            ++figures_.Codes[code].Count;
         }
         closer &= ~others;
     }
