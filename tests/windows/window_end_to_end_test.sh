@@ -70,8 +70,10 @@ process_ended() { ! kill -0 "$1" 2>/dev/null || grep -q ') Z ' "/proc/$1/stat"; 
 env -u DISPLAY WINEDLLOVERRIDES='mscoree,mshtml=' "$wine" wineboot -i >/dev/null 2>&1
 "$wineserver" -w
 
-# Xvfb picks a free display and writes its number to the descriptor.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+# Xvfb picks a free display and writes its number to the descriptor. Without -noreset it resets
+# whenever its last client leaves (a probe of xdotool's, a program that ended), and a program
+# that connects meanwhile is refused.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
 xvfb=$!
 wait_for file_has_content "$work/display"
 DISPLAY=":$(cat "$work/display")"

@@ -21,8 +21,10 @@ trap cleanup EXIT
 # before a window is made.
 env -u DISPLAY WINEDLLOVERRIDES='mscoree,mshtml=' "$wine" wineboot -i >/dev/null 2>&1
 "$wineserver" -w
-# Xvfb picks a free display and writes its number to the descriptor.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+# Xvfb picks a free display and writes its number to the descriptor. Without -noreset it resets
+# whenever its last client leaves (a probe of xdotool's, a program that ended), and a program
+# that connects meanwhile is refused.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
 xvfb=$!
 for _ in $(seq 100); do
     [ -s "$work/display" ] && break
