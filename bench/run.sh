@@ -95,8 +95,8 @@ paired_row "random bytes piped to cat vs cat -v IN piped to cat, 256 MiB" "<= 0.
 # A few milliseconds each, mostly starting the process: more pairs even out the noise.
 pairs=$((runs * 5)) paired_row "2 KB of CRLF text, whole process, vs cat -v IN" "<= 1.1x" \
     "$cli small.txt -" "cat -v small.txt"
-# The input summary beside a plain run, and --check, which converts and writes nothing (and
-# exits with 1 on its findings, which hyperfine is told to accept).
+# The input summary beside a plain run, and --check, which summarises without converting and
+# writes no output (and exits with 1 on its findings, which hyperfine is told to accept).
 paired_row "--summary vs a plain run, 1 GiB CRLF text" "<= 1.10x" \
     "$cli --summary crlf.txt -" "$cli crlf.txt -"
 paired_row "same, 256 MiB random bytes" "<= 1.10x" "$cli --summary random.txt -" "$cli random.txt -"
