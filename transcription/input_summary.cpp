@@ -108,11 +108,17 @@ struct TInputSummary::TState {
     // Out of the hot loop, which keeps its registers for the lanes.
     template <class TBlocks, bool kMarkers, bool kCharacters>
     [[gnu::noinline, gnu::flatten]] void LookCloser(std::size_t at, std::size_t valid);
-    template <class TBlocks>
-    std::uint64_t CountCharacters(std::size_t at, std::uint64_t high, std::uint64_t& decodedUntil);
+    // What counting a block's bytes from 127 up left: the bytes still to look at, the bytes
+    // already counted, and where the last character begun in the block ends.
+    struct TCountedCharacters {
+        std::uint64_t Look;
+        std::uint64_t Counted;
+        std::uint64_t DecodedUntil;
+    };
+    template <class TBlocks> TCountedCharacters CountCharacters(std::size_t at, std::uint64_t high);
     void ScanBaseline(std::string_view chunk);
     void ScanWidest(std::string_view chunk);
-    void TakeByte(std::size_t at, int bit, std::uint64_t loneCr);
+    void TakeByte(std::size_t at, int bit, std::uint64_t loneCr, std::uint64_t countedHigh);
     TPlace PlaceAt(std::size_t at);
     bool WantsPlace(unsigned code) const {
         return figures_.Codes[code].First.Line == 0 || Listens(code);
@@ -144,8 +150,6 @@ struct TInputSummary::TState {
     // UTF-8: such bytes are only counted.
     std::uint32_t onlyCounted_ = 0;
     bool invalidOnlyCounted_ = false;
-    // The bytes from 127 up of the block being looked at that are counted already.
-    std::uint64_t blockCounted_ = 0;
     std::vector<TMarkerSearch> markers_;
     char firstBytes_[2] = {};
 
@@ -293,15 +297,13 @@ void TInputSummary::TState::LookCloser(std::size_t at, std::size_t valid) {
     }
     const std::uint64_t loneCr =
         masks.Cr & ~followedByLf & (nextKnown ? ~std::uint64_t{0} : ~lastBit);
-    std::uint64_t characters = masks.High;
-    std::uint64_t decodedUntil = decodedUntil_;
-    blockCounted_ = 0;
+    TCountedCharacters characters{masks.High, 0, decodedUntil_};
     if constexpr (kCharacters) {
         if (invalidOnlyCounted_ && at + kBlock + kLongestCharacter - 1 <= chunk_.size()) {
-            characters = CountCharacters<TBlocks>(at, masks.High, decodedUntil);
+            characters = CountCharacters<TBlocks>(at, masks.High);
         }
     }
-    std::uint64_t closer = (masks.Control & ~(masks.Lf | masks.Cr | masks.Tab)) | characters |
+    std::uint64_t closer = (masks.Control & ~(masks.Lf | masks.Cr | masks.Tab)) | characters.Look |
                            masks.Marker | (WantsPlace('\t') ? masks.Tab : 0) |
                            (WantsPlace('\r') ? loneCr : 0);
     // NULs near the start count for the hints.
@@ -335,18 +337,17 @@ void TInputSummary::TState::LookCloser(std::size_t at, std::size_t valid) {
                 continue;
             }
         }
-        TakeByte(byteAt, bit, loneCr);
+        TakeByte(byteAt, bit, loneCr, characters.Counted);
     }
-    decodedUntil_ = std::max(decodedUntil_, decodedUntil);
+    decodedUntil_ = std::max(decodedUntil_, characters.DecodedUntil);
 }
 
 // Counts the block's bytes that are not UTF-8, and DEL once its place is known, from where
 // the block's characters begin, so that only what may be a watched character, and DEL while
-// its place is wanted, are left for a closer look. `decodedUntil` becomes where a character
-// begun in the block ends.
+// its place is wanted, are left for a closer look.
 template <class TBlocks>
-std::uint64_t TInputSummary::TState::CountCharacters(std::size_t at, std::uint64_t high,
-                                                     std::uint64_t& decodedUntil) {
+TInputSummary::TState::TCountedCharacters
+TInputSummary::TState::CountCharacters(std::size_t at, std::uint64_t high) {
     const blocks::TUtf8Masks utf8 = TBlocks::Utf8Masks(chunk_.data() + at);
     const std::uint64_t start = offset_ + at;
     // The bytes that end a character begun before the block.
@@ -358,18 +359,17 @@ std::uint64_t TInputSummary::TState::CountCharacters(std::size_t at, std::uint64
         ending | utf8.Starts | utf8.Starts << 1 | utf8.Longer << 2 | utf8.Longest << 3;
     figures_.InvalidUtf8.Count += TBlocks::Count(utf8.High & ~inCharacters);
     const std::uint64_t beyond = utf8.Starts >> 63 | utf8.Longer >> 62 | utf8.Longest >> 61;
-    if (beyond != 0) {
-        decodedUntil = start + kBlock + static_cast<unsigned>(std::bit_width(beyond));
-    }
-    blockCounted_ = utf8.High & ~utf8.Watched;
+    const std::uint64_t decodedUntil =
+        beyond != 0 ? start + kBlock + static_cast<unsigned>(std::bit_width(beyond))
+                    : decodedUntil_;
+    const std::uint64_t counted = utf8.High & ~utf8.Watched;
     const std::uint64_t dels = high & ~utf8.High;
     TTally& del = figures_.Characters[0];
     if (del.First.Line == 0) {
-        return utf8.Watched | dels;
+        return {utf8.Watched | dels, counted, decodedUntil};
     }
     del.Count += TBlocks::Count(dels);
-    blockCounted_ |= dels;
-    return utf8.Watched;
+    return {utf8.Watched, counted | dels, decodedUntil};
 }
 
 TPlace TInputSummary::TState::PlaceAt(std::size_t at) {
@@ -387,7 +387,8 @@ TPlace TInputSummary::TState::PlaceAt(std::size_t at) {
     return {cursor_.LineFeeds + 1, offset_ + at - cursor_.LineStart + 1};
 }
 
-void TInputSummary::TState::TakeByte(std::size_t at, int bit, std::uint64_t loneCr) {
+void TInputSummary::TState::TakeByte(std::size_t at, int bit, std::uint64_t loneCr,
+                                     std::uint64_t countedHigh) {
     const auto place = [this, at] { return PlaceAt(at); };
     const char byte = chunk_[at];
     for (std::size_t i = 0; i < markers_.size(); ++i) {
@@ -403,7 +404,7 @@ void TInputSummary::TState::TakeByte(std::size_t at, int bit, std::uint64_t lone
         return;
     }
     if (value < 127 || !options_.Characters || offset_ + at < decodedUntil_ ||
-        (blockCounted_ >> bit & 1) != 0) {
+        (countedHigh >> bit & 1) != 0) {
         return;
     }
     // Most bytes that are not UTF-8 tell so by themselves: a continuation byte with no lead
