@@ -9,6 +9,9 @@ ensure_packages "${BUILD_PACKAGES[@]}"
 cmake --preset window >/dev/null
 cmake --build --preset window
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+    # The virtual X server suggested below, with the xauth that xvfb-run needs, so that the
+    # suggestion works as given.
+    ensure_packages xvfb xauth
     cat >&2 <<'MESSAGE'
 Kestrand is built, but there is no display to show its window on (neither DISPLAY nor
 WAYLAND_DISPLAY is set). Run this from a desktop session, or on a virtual X server:
