@@ -1,3 +1,6 @@
+# shellcheck shell=bash
+# The package lists below are read by the scripts that source this file.
+# shellcheck disable=SC2034
 # Installs the Debian packages named as arguments that are not installed yet.
 ensure_packages() {
     local missing=() package
@@ -5,13 +8,21 @@ ensure_packages() {
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
             missing+=("$package")
     done
-    [ ${#missing[@]} -eq 0 ] && return
+    if [ ${#missing[@]} -eq 0 ]; then
+        return
+    fi
     local sudo=()
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    echo "Installing ${missing[*]}" >&2
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
-        "${missing[@]}" >/dev/null
+    # sudo resets the environment, so the setting that keeps apt from asking goes through env.
+    local apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get)
+    echo "Installing ${#missing[@]} packages (${missing[*]}); this may take a few minutes" >&2
+    "${apt[@]}" update -qq
+    if [ -t 1 ]; then
+        # apt's own progress, on a terminal.
+        "${apt[@]}" install -y --no-install-recommends "${missing[@]}"
+    else
+        "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    fi
 }
 
 # The window's design font is matched by Liberation Sans, so its captions fit.
@@ -20,8 +31,8 @@ TEST_PACKAGES=(libgtest-dev util-linux xvfb xdotool python3-xlib desktop-file-ut
     bindfs acl e2fsprogs
     dpkg-dev bash-completion)
 # The thorough run: clang and its runtime by the distribution's default names (so they match
-# whatever clang version it ships), and the style checkers.
-THOROUGH_PACKAGES=(clang libclang-rt-dev clang-format clang-tidy)
+# whatever clang version it ships), and the style checkers of the C++ and of the shell scripts.
+THOROUGH_PACKAGES=(clang libclang-rt-dev clang-format clang-tidy shellcheck)
 # The Windows build: MinGW-w64 in its posix thread model (std::thread), GoogleTest's sources to
 # build with it, Wine to run what it makes (its windows on Xvfb), the tools that draw the
 # program's icon, and NSIS for CPack to make the installer; the window's end-to-end test runs
