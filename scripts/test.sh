@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
+# The functions below run as steps, through run_step, which shellcheck does not follow.
+# shellcheck disable=SC2317
 # Builds Kestrand with its tests (installing what is missing) and runs every test.
-# --thorough, as CI runs it, also checks the formatting (clang-format) and runs clang-tidy on the
-# core, the command line and the window (.clang-tidy), runs the suite built with
-# AddressSanitizer and UndefinedBehaviorSanitizer, the core's and the command line's tests
-# built with ThreadSanitizer, the differential fuzzer for a minute (with clang), installs and
-# removes the Debian package (needs root), and then does what --windows does.
+# --thorough, as CI runs it, also checks the formatting (clang-format) and the shell scripts
+# (shellcheck), runs clang-tidy on the core, the command line and the window (.clang-tidy), runs
+# the suite built with AddressSanitizer and UndefinedBehaviorSanitizer, the core's and the
+# command line's tests built with ThreadSanitizer, the differential fuzzer for a minute (with
+# clang), installs and removes the Debian package (needs root), and then does what --windows
+# does.
 # --windows alone builds the Windows part with MinGW-w64 and runs its tests under Wine, in a
 # Wine prefix of their own. Each build is a preset of CMakePresets.json in a folder of its own
 # (build-tests/, build-sanitizers/, build-threads/, build-fuzz/, build-windows/), so nothing is
 # built again for another.
+# Every run ends the same way: each step's result is listed, and the exit status is 0 exactly
+# when every step that ran passed (scripts/steps.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
+source scripts/steps.sh
 
 thorough=false
 windows_only=false
@@ -39,21 +45,18 @@ test_windows() {
     build_preset windows
     # The prefix the windows test preset names, made once; a fresh one takes a few seconds.
     local prefix=build-windows/wine-prefix
-    [ -d "$prefix" ] || WINEPREFIX="$PWD/$prefix" WINEDEBUG=-all /usr/lib/wine/wine64 wineboot -i \
-        >/dev/null 2>&1
+    if [ ! -d "$prefix" ]; then
+        WINEPREFIX="$PWD/$prefix" WINEDEBUG=-all /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
+    fi
     ctest --preset windows -j "$(nproc)"
 }
-
-if $windows_only; then
-    test_windows
-    exit
-fi
-ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
-$thorough && ensure_packages "${THOROUGH_PACKAGES[@]}"
-
-if $thorough; then
-    echo "Checking the formatting and running clang-tidy on the core, the command line and the window"
+check_formatting() {
     git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
+}
+check_shell_scripts() {
+    shellcheck --external-sources scripts/*.sh .ci/run
+}
+run_clang_tidy() {
     cmake --preset tests >/dev/null # for its compile commands
     # The window's sources include what Qt's moc and uic generate.
     cmake --build --preset tests --target frontend_autogen >/dev/null
@@ -61,8 +64,12 @@ if $thorough; then
     git ls-files 'transcription/*.cpp' 'cli/*.cpp' 'frontend/*.cpp' ':!transcription/windows/*' \
         ':!frontend/win32/*' |
         xargs clang-tidy -p build-tests --quiet
+}
+fuzz_transcriber() {
     build_preset fuzz
+    local scratch
     scratch=$(mktemp -d)
+    # The step's own subshell ends here or at a failure; either way the scratch folder goes.
     trap 'rm -rf "$scratch"' EXIT
     mkdir "$scratch/corpus"
     echo "Fuzzing the transcriber against the reference rule for 60 seconds"
@@ -71,14 +78,31 @@ if $thorough; then
         >"$scratch/fuzz.log" 2>&1; then
         cat "$scratch/fuzz.log" >&2
         echo "The fuzzer found a difference; the input is in the log above" >&2
-        exit 1
+        return 1
     fi
     grep -E '^(stat::number_of_executed_units|Done)' "$scratch/fuzz.log"
-    test_preset sanitizers
-    # The read-ahead thread is the core's only concurrency; the window is left out.
-    test_preset threads
+}
+
+if $windows_only; then
+    run_step "Windows build and tests (Wine)" test_windows
+    finish_steps
 fi
-# The package is built from, and installed for, the Release build of the tests only.
-$thorough && export KESTRAND_TEST_DEB_INSTALL=1
-test_preset tests
-$thorough && test_windows
+
+ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+if $thorough; then
+    ensure_packages "${THOROUGH_PACKAGES[@]}"
+    run_step "formatting (clang-format)" check_formatting
+    run_step "shell scripts (shellcheck)" check_shell_scripts
+    run_step "clang-tidy on the core, the command line and the window" run_clang_tidy
+    run_step "differential fuzzer, 60 seconds" fuzz_transcriber
+    run_step "tests under AddressSanitizer and UBSan" test_preset sanitizers
+    # The read-ahead thread is the core's only concurrency; the window is left out.
+    run_step "core and command-line tests under ThreadSanitizer" test_preset threads
+    # The package is built from, and installed for, the Release build of the tests only.
+    export KESTRAND_TEST_DEB_INSTALL=1
+fi
+run_step "tests" test_preset tests
+if $thorough; then
+    run_step "Windows build and tests (Wine)" test_windows
+fi
+finish_steps
