@@ -58,8 +58,7 @@ TTranscriber::TTranscriber(std::string_view before, std::string_view after, TByt
       // Half of it holds the held-back tail and a slice of at least one byte, so that draining
       // at half full always leaves room to go on.
       capacity_(std::max(bufferSize, 2 * (crMarker_.size() + kBlock + 3 * expansionSlot_))),
-      buffer_(std::make_unique_for_overwrite<char[]>(capacity_)), out_(buffer_.get()),
-      lineStart_(out_) {
+      buffer_(MakePageBuffer(capacity_)), out_(buffer_.get()), lineStart_(out_) {
     expansions_.resize(expansionSizes_.size() * expansionSlot_);
     for (std::size_t code = 0; code < expansionSizes_.size(); ++code) {
         const std::string expansion =

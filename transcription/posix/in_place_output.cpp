@@ -1,6 +1,7 @@
 #include "transcription/posix/in_place_output.h"
 
 #include "transcription/file_error.h"
+#include "transcription/page_buffer.h"
 #include "transcription/posix/file_attributes.h"
 #include "transcription/posix/termination_hold.h"
 
@@ -11,7 +12,6 @@
 #include <sys/file.h>
 #include <sys/sendfile.h>
 #include <unistd.h>
-#include <vector>
 
 namespace kestrand {
 
@@ -66,11 +66,12 @@ bool AllocateBytesInPlace(int fd, off_t size) {
         return false;
     }
     constexpr std::size_t kChunk = std::size_t{256} * 1024;
-    std::vector<char> chunk(kChunk);
+    static_assert(kChunk % kLargestPageSize == 0);
+    const TPageBuffer chunk = MakePageBuffer(kChunk);
     for (off_t offset = 0; offset < size;) {
         const auto wanted = static_cast<std::size_t>(std::min<off_t>(size - offset, kChunk));
         const ssize_t got =
-            RetryInterrupted([&] { return ::pread(fd, chunk.data(), wanted, offset); });
+            RetryInterrupted([&] { return ::pread(fd, chunk.get(), wanted, offset); });
         if (got <= 0) {
             if (got == 0) {
                 errno = EIO; // shorter than it said a moment ago
@@ -79,7 +80,7 @@ bool AllocateBytesInPlace(int fd, off_t size) {
         }
         for (ssize_t put = 0; put < got;) {
             const ssize_t written = RetryInterrupted([&] {
-                return ::pwrite(fd, chunk.data() + put, static_cast<std::size_t>(got - put),
+                return ::pwrite(fd, chunk.get() + put, static_cast<std::size_t>(got - put),
                                 offset + put);
             });
             if (written <= 0) {

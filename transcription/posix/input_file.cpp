@@ -2,6 +2,7 @@
 
 #include "transcription/file_descriptor.h"
 #include "transcription/file_error.h"
+#include "transcription/page_buffer.h"
 #include "transcription/posix/read_ahead.h"
 #include "transcription/posix/ready_wait.h"
 #include "transcription/posix/standard_descriptors.h"
@@ -53,7 +54,7 @@ struct TInputFile::TState {
     bool readAheadPays_ = false;
     // How this input is read: once reading has started, exactly one of the two is set.
     std::unique_ptr<TReadAhead> readAhead_;
-    std::unique_ptr<char[]> buffer_;
+    TPageBuffer buffer_;
 };
 
 TInputFile::TInputFile(const std::string& name, TConversionMonitor* monitor)
@@ -109,7 +110,7 @@ void TInputFile::TState::StartReading() {
             // No thread to be had: read on this one.
         }
     }
-    buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
+    buffer_ = MakePageBuffer(kBufferSize);
 }
 
 std::string_view TInputFile::Read() {

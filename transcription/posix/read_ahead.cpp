@@ -9,7 +9,7 @@ namespace kestrand {
 TReadAhead::TReadAhead(TFill fill, std::size_t chunkSize)
     : fill_(std::move(fill)), chunkSize_(chunkSize) {
     for (TSlot& slot : slots_) {
-        slot.Bytes = std::make_unique_for_overwrite<char[]>(chunkSize_);
+        slot.Bytes = MakePageBuffer(chunkSize_);
     }
     // The reader is born with every signal blocked, so that signal handlers run on the
     // threads that expect them.

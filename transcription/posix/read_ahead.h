@@ -1,5 +1,7 @@
 #pragma once
 
+#include "transcription/page_buffer.h"
+
 #include <array>
 #include <condition_variable>
 #include <cstddef>
@@ -36,7 +38,7 @@ public:
 
 private:
     struct TSlot {
-        std::unique_ptr<char[]> Bytes;
+        TPageBuffer Bytes;
         std::size_t Size = 0;
         std::exception_ptr Failure;
     };

@@ -1,6 +1,7 @@
 #include "transcription/input_file.h"
 
 #include "transcription/file_error.h"
+#include "transcription/page_buffer.h"
 #include "transcription/windows/cancel_on_wake.h"
 #include "transcription/windows/file_information.h"
 #include "transcription/windows/full_path.h"
@@ -45,12 +46,11 @@ struct TInputFile::TState {
     TConversionMonitor* monitor_;
     TChunkWatch watch_;
     std::optional<TFileIdentity> regularFile_;
-    std::unique_ptr<char[]> buffer_;
+    TPageBuffer buffer_;
 };
 
 TInputFile::TState::TState(THandle handle, TConversionMonitor* monitor)
-    : handle_(std::move(handle)), monitor_(monitor),
-      buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {
+    : handle_(std::move(handle)), monitor_(monitor), buffer_(MakePageBuffer(kBufferSize)) {
     const auto disk = DiskFileOf(handle_.Get());
     if (disk && !disk->Folder) {
         regularFile_ = disk->Identity;

@@ -2,6 +2,7 @@
 
 #include "transcription/conversion_monitor.h"
 #include "transcription/file_identity.h"
+#include "transcription/page_buffer.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,8 +29,9 @@ namespace kestrand {
 class TInputFile {
 public:
     // One read: large enough that system calls cost little per byte, small enough for the
-    // CPU's caches.
+    // CPU's caches; whole pages, into a buffer that starts on one.
     static constexpr std::size_t kBufferSize = std::size_t{256} * 1024;
+    static_assert(kBufferSize % kLargestPageSize == 0);
     // The size from which a regular file is read ahead: below it, starting the thread and
     // filling its buffers for the first time cost more than the overlap saves.
     static constexpr std::uint64_t kReadAheadFrom = std::uint64_t{32} * 1024 * 1024;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "transcription/byte_sink.h"
+#include "transcription/page_buffer.h"
 
 #include <array>
 #include <cstddef>
@@ -49,7 +50,8 @@ private:
     std::size_t expansionSlot_;
     TByteSink& sink_;
     std::size_t capacity_;
-    std::unique_ptr<char[]> buffer_;
+    // The sink is handed slices from its start, which is a page's.
+    TPageBuffer buffer_;
     // The output not yet handed to the sink ends at out_. The current line's bytes in the
     // buffer start at lineStart_; they are the whole line or at least its last
     // crMarker_.size() bytes, so the cut at LF can always be decided from the buffer alone.
