@@ -40,6 +40,6 @@ finish_steps() {
         echo "$steps_failed of ${#step_results[@]} steps failed." >&2
         exit 1
     fi
-    echo "All ${#step_results[@]} steps passed." >&2
+    echo "Every step passed." >&2
     exit 0
 }

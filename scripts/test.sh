@@ -67,9 +67,9 @@ run_clang_tidy() {
 }
 fuzz_transcriber() {
     build_preset fuzz
-    local scratch
+    # Not local: the trap runs when the step's own subshell exits, after this function has
+    # returned, whether it passed or failed.
     scratch=$(mktemp -d)
-    # The step's own subshell ends here or at a failure; either way the scratch folder goes.
     trap 'rm -rf "$scratch"' EXIT
     mkdir "$scratch/corpus"
     echo "Fuzzing the transcriber against the reference rule for 60 seconds"

@@ -45,7 +45,7 @@ run_test_script() {
 status=$(run_test_script)
 [ "$status" -eq 0 ] || fail "a passing plain run exits $status: $(cat "$scratch/out")"
 grep -qx 'ctest --preset tests -j [0-9]*' "$scratch/calls" || fail "the plain run ran no tests"
-grep -q '^All 1 steps passed\.$' "$scratch/out" || fail "the plain run does not say how it went"
+grep -qx 'Every step passed\.' "$scratch/out" || fail "the plain run does not say how it went"
 for failing in 'ctest: --preset tests*' 'cmake: --preset tests' 'cmake: --build --preset tests'; do
     status=$(FAIL_CTEST="${failing#ctest: }" FAIL_CMAKE="${failing#cmake: }" run_test_script)
     [ "$status" -ne 0 ] || fail "the plain run exits 0 after a failing '$failing'"
