@@ -342,6 +342,13 @@ TEST(InputSummaryDifferentialTest, MatchesTheReferenceOnLargeChunks) {
     for (int line = 0; line < 600; ++line) { // a line end in the same lane of every block
         input += std::string(62, 'x') + "\r\n";
     }
+    // Runs of nothing but what the lanes count: every byte of a block, and so every vector of
+    // it, adds to the same lanes.
+    for (const char* run : {"\n", "\t", "\r", "\r\n"}) {
+        for (int i = 0; i < 20000; ++i) {
+            input += run;
+        }
+    }
     for (int line = 0; line < 20000; ++line) {
         input += line % 7 == 0 ? "a\tb\n" : line % 11 == 0 ? "\x01c\r" : "text\tmore\r\n";
     }

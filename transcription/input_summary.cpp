@@ -253,7 +253,7 @@ void TInputSummary::TState::ScanChunkFor(std::string_view chunk) {
             }
             tally(around + 1, at, valid);
         }
-        if (++blocks == blocks::kBlocksPerTally) {
+        if (++blocks == TLanes::kBlocksPerTally) {
             lanes.AddTo(totals);
             blocks = 0;
         }

@@ -25,12 +25,12 @@ struct TCloserLook {
     bool LoneCrs; // every CR without LF after it
 };
 
-// A lane counts at most 255 blocks before it is added up.
-constexpr int kBlocksPerTally = 255;
-
 // Each block's Tally reads the byte before it and the byte after it too.
 class TBaselineLanes {
 public:
+    // A lane holds up to 255 and meets a byte of each of a block's four vectors, so the lanes
+    // are added up at least every 63 blocks.
+    static constexpr int kBlocksPerTally = 255 / 4;
 #if defined(__SSE2__)
     TBaselineLanes(char first, char second)
         : lf_(_mm_set1_epi8('\n')), cr_(_mm_set1_epi8('\r')), tab_(_mm_set1_epi8('\t')),
@@ -138,6 +138,8 @@ private:
 #if defined(KESTRAND_AVX2_BLOCKS)
 class TAvx2Lanes {
 public:
+    // A lane meets a byte of each of a block's two vectors.
+    static constexpr int kBlocksPerTally = 255 / 2;
     [[gnu::target("avx2")]] TAvx2Lanes(char first, char second)
         : lf_(_mm256_set1_epi8('\n')), cr_(_mm256_set1_epi8('\r')), tab_(_mm256_set1_epi8('\t')),
           first_(_mm256_set1_epi8(first)), second_(_mm256_set1_epi8(second)),
