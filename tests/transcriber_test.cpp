@@ -85,6 +85,30 @@ TEST_P(TranscriberTableTest, GivesTheSameBytesWhateverTheChunkAndBufferSizes) {
 INSTANTIATE_TEST_SUITE_P(Cases, TranscriberTableTest, ::testing::ValuesIn(kCases),
                          [](const auto& row) { return std::string(row.param.Name); });
 
+// A CR LF pair ends its line, so a CR marker that only spans it is not cut at the next LF:
+// "<13" then CR LF then LF, with the markers "<" and CR LF, is "<13", a line end and an empty
+// line. The pair falls on every place of the blocks: before the LF in one block, as the last
+// bytes of a block, across two, and across the last block and the bytes after the blocks.
+TEST(TranscriberTest, APairEndsTheLineForTheCutWhereverTheBlocksFall) {
+    for (const std::size_t after : {100, 200}) {
+        for (std::size_t offset = 0; offset < 140; ++offset) {
+            const std::string input =
+                std::string(offset, 'x') + "<13\r\n\n" + std::string(after, 'y');
+            const std::string expected =
+                std::string(offset, 'x') + "<13\r\n\r\n" + std::string(after, 'y') + "\r\n";
+            ASSERT_EQ(ReferenceTranscription(input, "<", "\r\n"), expected) << "the reference";
+            for (const auto width : {TVectorWidth::Widest, TVectorWidth::Baseline}) {
+                TStringSink sink;
+                TTranscriber transcriber("<", "\r\n", sink, TTranscriber::kDefaultBufferSize,
+                                         width);
+                transcriber.Feed(input);
+                transcriber.Finish();
+                EXPECT_EQ(sink.Bytes, expected) << offset << " bytes before, " << after << " after";
+            }
+        }
+    }
+}
+
 // Random numbers, and texts drawn mostly from the bytes that matter (LF, CR, digits, marker
 // characters).
 class TRandomDraws {

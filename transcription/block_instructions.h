@@ -32,7 +32,14 @@ inline bool IsControl(char byte) {
     return static_cast<unsigned char>(byte) < 32;
 }
 
-// The bytes of a block that the input summary looks at, a bit each as in ControlMask.
+// The bytes of a block that the transcriber looks at, a bit per byte (bit i for the block's
+// byte i). Made from the block and the byte after it, which must be readable.
+struct TLineMasks {
+    std::uint64_t Control = 0;
+    std::uint64_t CrLf = 0; // the CR of a CR LF pair
+};
+
+// The bytes of a block that the input summary looks at, a bit each as in TLineMasks.
 struct TSummaryMasks {
     std::uint64_t Control = 0;
     std::uint64_t Lf = 0;
@@ -43,7 +50,7 @@ struct TSummaryMasks {
 };
 
 // Where a block's well-formed UTF-8 characters of two to four bytes begin, a bit per byte as in
-// ControlMask. Made from the block and the three bytes after it, which must be readable.
+// TLineMasks. Made from the block and the three bytes after it, which must be readable.
 struct TUtf8Masks {
     std::uint64_t High = 0;    // 128 and up
     std::uint64_t Starts = 0;  // the first byte of a character of two bytes or more
@@ -61,25 +68,29 @@ inline std::uint64_t MaskBits(int bits, std::ptrdiff_t shift) {
 struct TBaseline {
     static unsigned Count(std::uint64_t bits) { return static_cast<unsigned>(std::popcount(bits)); }
 
-    // Bit i of the result is set when in[i] is a control byte.
-    static std::uint64_t ControlMask(const char* in) {
+    static TLineMasks LineMasks(const char* in) {
+        TLineMasks masks;
 #if defined(__SSE2__)
         const __m128i toTopBit = _mm_set1_epi8(kToTopBit);
+        const __m128i cr = _mm_set1_epi8('\r');
+        const __m128i lf = _mm_set1_epi8('\n');
         std::uint64_t plain = 0;
         for (std::ptrdiff_t part = 0; part < 4; ++part) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * part));
-            const auto bits =
-                static_cast<unsigned>(_mm_movemask_epi8(_mm_adds_epu8(bytes, toTopBit)));
-            plain |= static_cast<std::uint64_t>(bits) << (16 * part);
+            const __m128i bytes = Load(in + 16 * part);
+            const __m128i crLf = _mm_and_si128(_mm_cmpeq_epi8(bytes, cr),
+                                               _mm_cmpeq_epi8(Load(in + 16 * part + 1), lf));
+            plain |= MaskBits(_mm_movemask_epi8(_mm_adds_epu8(bytes, toTopBit)), 16 * part);
+            masks.CrLf |= MaskBits(_mm_movemask_epi8(crLf), 16 * part);
         }
-        return ~plain;
+        masks.Control = ~plain;
 #else
-        std::uint64_t mask = 0;
         for (std::size_t i = 0; i < kBlock; ++i) {
-            mask |= static_cast<std::uint64_t>(IsControl(in[i])) << i;
+            const auto bit = std::uint64_t{1} << i;
+            masks.Control |= IsControl(in[i]) ? bit : 0;
+            masks.CrLf |= in[i] == '\r' && in[i + 1] == '\n' ? bit : 0;
         }
-        return mask;
 #endif
+        return masks;
     }
 
     static void Copy(char* out, const char* in) {
@@ -211,17 +222,21 @@ struct TAvx2 {
         return static_cast<unsigned>(std::popcount(bits));
     }
 
-    [[gnu::target("avx2,bmi")]] static std::uint64_t ControlMask(const char* in) {
+    [[gnu::target("avx2,bmi")]] static TLineMasks LineMasks(const char* in) {
+        TLineMasks masks;
         const __m256i toTopBit = _mm256_set1_epi8(kToTopBit);
+        const __m256i cr = _mm256_set1_epi8('\r');
+        const __m256i lf = _mm256_set1_epi8('\n');
         std::uint64_t plain = 0;
         for (std::ptrdiff_t part = 0; part < 2; ++part) {
-            const __m256i bytes =
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32 * part));
-            const auto bits =
-                static_cast<unsigned>(_mm256_movemask_epi8(_mm256_adds_epu8(bytes, toTopBit)));
-            plain |= static_cast<std::uint64_t>(bits) << (32 * part);
+            const __m256i bytes = Load(in + 32 * part);
+            const __m256i crLf = _mm256_and_si256(_mm256_cmpeq_epi8(bytes, cr),
+                                                  _mm256_cmpeq_epi8(Load(in + 32 * part + 1), lf));
+            plain |= MaskBits(_mm256_movemask_epi8(_mm256_adds_epu8(bytes, toTopBit)), 32 * part);
+            masks.CrLf |= MaskBits(_mm256_movemask_epi8(crLf), 32 * part);
         }
-        return ~plain;
+        masks.Control = ~plain;
+        return masks;
     }
 
     [[gnu::target("avx2,bmi")]] static void Copy(char* out, const char* in) {

@@ -71,10 +71,12 @@ TTranscriber::TTranscriber(std::string_view before, std::string_view after, TByt
 // The hot loop. The input goes in slices whose output fits in the buffer even if every byte
 // is a control byte, so no step inside a slice checks for room. Each block of input is scanned
 // once and its control bytes are taken in order from the mask; the plain bytes before each are
-// copied as a whole block, with the output advanced only past them. No block's address depends
-// on the bytes, so the scan of the next block need not wait for this one's control bytes. The
-// current line's bytes from lineStart on stay in the buffer until Drain, which holds back the
-// last crMarker_.size() of them for the cut at the next LF.
+// copied as a whole block, with the output advanced only past them. A CR LF pair is the line
+// end the output wants, so it is copied with the plain bytes; only where the current line
+// starts is noted as the copy passes it. No block's address depends on the bytes, so the scan
+// of the next block need not wait for this one's control bytes. The current line's bytes from
+// lineStart on stay in the buffer until Drain, which holds back the last crMarker_.size() of
+// them for the cut at the next LF.
 template <class TBlocks> void TTranscriber::FeedBlocks(std::string_view chunk) {
     const char* in = chunk.data();
     const char* const end = in + chunk.size();
@@ -123,25 +125,45 @@ template <class TBlocks> void TTranscriber::FeedBlocks(std::string_view chunk) {
                      (static_cast<std::size_t>(bufferEnd - out) - reserve) / slot);
         const char* const sliceEnd = in + sliceSize;
         // Whole blocks inside the slice, each followed by a block of input: the plain bytes
-        // after a block's last control byte are copied a whole block at a time.
+        // after a block's last control byte are copied a whole block at a time, and a pair's
+        // LF can be told from the byte after the block.
         const std::ptrdiff_t blockSpan = std::min(static_cast<std::ptrdiff_t>(sliceSize),
                                                   end - in - static_cast<std::ptrdiff_t>(kBlock));
         const char* const blocksEnd =
             in + static_cast<std::size_t>(std::max<std::ptrdiff_t>(blockSpan, 0)) / kBlock * kBlock;
+        // Bit 0 set when the last block ended with a pair's CR, whose LF begins this one.
+        std::uint64_t lfOfLastBlock = 0;
         for (; in < blocksEnd; in += kBlock) {
+            const blocks::TLineMasks masks = TBlocks::LineMasks(in);
+            // The LFs of the pairs: each ends a line, and is taken as a plain byte.
+            std::uint64_t lineEnds = masks.CrLf << 1 | lfOfLastBlock;
+            lfOfLastBlock = masks.CrLf >> 63;
             const char* plain = in;
-            for (std::uint64_t mask = TBlocks::ControlMask(in); mask != 0;) {
-                const char* const at = in + static_cast<unsigned>(std::countr_zero(mask));
+            for (std::uint64_t mask = masks.Control & ~(masks.CrLf | lineEnds); mask != 0;
+                 mask &= mask - 1) {
+                const unsigned bit = static_cast<unsigned>(std::countr_zero(mask));
+                const char* const at = in + bit;
                 TBlocks::Copy(out, plain);
                 out += at - plain;
-                // A CR at the block's end is left to the cut when its LF comes.
-                plain = handleControl(at, at + 1 < in + kBlock);
-                mask &= mask - 1;
-                // A CR LF pair has taken the next control byte too.
-                mask &= mask - static_cast<std::uint64_t>(plain - at - 1);
+                // The line begins after the last pair the copy has passed.
+                const std::uint64_t passed = lineEnds & ((mask & -mask) - 1);
+                if (passed != 0) {
+                    lineStart = out - (bit - static_cast<unsigned>(std::bit_width(passed)));
+                }
+                lineEnds &= ~passed;
+                // Within the block a CR is alone: a pair's is no control byte here.
+                plain = handleControl(at, false);
             }
             TBlocks::Copy(out, plain);
             out += in + kBlock - plain;
+            if (lineEnds != 0) {
+                lineStart = out - (kBlock - static_cast<unsigned>(std::bit_width(lineEnds)));
+            }
+        }
+        if (lfOfLastBlock != 0) {
+            // The LF of a pair whose CR ended the last block; the slice's room has a byte for it.
+            *out++ = *in++;
+            lineStart = out;
         }
         while (in < sliceEnd) {
             if (IsControl(*in)) {
