@@ -169,8 +169,9 @@ int Convert(const kestrand::TConversionRequest& request, TColourWhen colourWhen,
     // A message names a file as the user gave it, which may hold bytes that steer the terminal:
     // the notice that names one is about the input, the failure about the output.
     try {
-        const kestrand::TNotice notice =
-            kestrand::RunConversion(request, nullptr, colour, sides, summary ? &*summary : nullptr);
+        const kestrand::TNotice notice = kestrand::RunConversion(
+            request,
+            {.MakeFilter = colour, .Sides = sides, .Summary = summary ? &*summary : nullptr});
         if (notice.Kind != kestrand::TNoticeKind::Information) {
             const std::string text = kestrand::WithTrailingNameQuoted(
                 notice.Text, {request.InputName, request.OutputName});

@@ -10,7 +10,7 @@ namespace kestrand {
 TConversionOutcome ConvertAndTell(const TConversionRequest& request, TConversionMonitor& monitor) {
     try {
         TInputSummary summary(TSummaryOptions{request.Before, request.After});
-        TNotice notice = RunConversion(request, &monitor, {}, {}, &summary);
+        TNotice notice = RunConversion(request, {.Monitor = &monitor, .Summary = &summary});
         if (notice.Kind != TNoticeKind::Information) {
             return TShownNotice{std::move(notice), {}};
         }

@@ -31,7 +31,7 @@ std::future<std::string> ConvertInBackground(const TConversionRequest& request,
                                              TConversionMonitor& monitor) {
     return std::async(std::launch::async, [request, &monitor]() -> std::string {
         try {
-            return RunConversion(request, &monitor).Text;
+            return RunConversion(request, {.Monitor = &monitor}).Text;
         } catch (const TConversionCancelled&) {
             return "cancelled";
         } catch (const TFileError& failure) {

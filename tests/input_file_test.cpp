@@ -132,7 +132,7 @@ TEST_P(ManyChunksTest, ConvertsLikeTheReference) {
     WriteFile("in.txt", contents);
 
     TInputSummary summary(TSummaryOptions{.Before = "<#", .After = "#>"});
-    EXPECT_EQ(RunConversion({"in.txt", "out.txt", "<#", "#>"}, nullptr, {}, {}, &summary).Text,
+    EXPECT_EQ(RunConversion({"in.txt", "out.txt", "<#", "#>"}, {.Summary = &summary}).Text,
               "Done.");
     // Read ahead, the summary is made on the reading thread: it must still see every chunk once
     // and in order.

@@ -399,7 +399,7 @@ TEST_P(FixedFolderTest, RewritesInPlaceOrRefusesBeforeReading) {
     TConversionMonitor monitor;
     std::string failure;
     try {
-        RunConversion({"a.txt", c.Output, "<#", "#>"}, &monitor);
+        RunConversion({"a.txt", c.Output, "<#", "#>"}, {.Monitor = &monitor});
     } catch (const TFileError& error) {
         failure = std::string(error.what()) + ": " + std::strerror(error.Reason());
     }

@@ -39,12 +39,12 @@ void Transcribe(TInputFile& source, std::string_view before, std::string_view af
 
 // Converts the open input into the open output.
 TNotice Convert(TInputFile& input, TOutput& output, const TConversionRequest& request,
-                TConversionMonitor* monitor, const TMakeFilter& makeFilter,
-                TInputSummary* summary) {
+                const TConversionOptions& options) {
     if (input.RegularFile() && input.RegularFile() == output.Existing()) {
         return IdenticalFilesNotice();
     }
-    const std::unique_ptr<TFilterSink> filter = makeFilter ? makeFilter(output) : nullptr;
+    const std::unique_ptr<TFilterSink> filter =
+        options.MakeFilter ? options.MakeFilter(output) : nullptr;
     // Each write to a pipe of 512 KiB or more fills half of it, so the reader empties one half
     // while the next is transcribed; pieces much smaller than the pipe make the two sides take
     // turns. A pipe that stayed smaller gets the usual pieces, and memory stays small whatever
@@ -53,13 +53,13 @@ TNotice Convert(TInputFile& input, TOutput& output, const TConversionRequest& re
     Transcribe(input, request.Before, request.After,
                filter ? *filter : static_cast<TByteSink&>(output),
                std::clamp(output.PipeCapacity(), TTranscriber::kDefaultBufferSize, kLargestBuffer),
-               summary);
+               options.Summary);
     if (filter) {
         filter->Finish();
     }
     input.Close();
-    if (monitor != nullptr) {
-        monitor->CheckCancelled(); // the last moment the earlier output is still whole
+    if (options.Monitor != nullptr) {
+        options.Monitor->CheckCancelled(); // the last moment the earlier output is still whole
     }
     output.Commit();
     return {TNoticeKind::Information, "Done.", TField::None};
@@ -95,18 +95,19 @@ std::optional<TNotice> CheckRequest(const TConversionRequest& request, TSides si
     return std::nullopt;
 }
 
-TNotice RunConversion(const TConversionRequest& request, TConversionMonitor* monitor,
-                      const TMakeFilter& makeFilter, TSides sides, TInputSummary* summary) {
-    if (auto problem = CheckRequest(request, sides)) {
+TNotice RunConversion(const TConversionRequest& request, const TConversionOptions& options) {
+    if (auto problem = CheckRequest(request, options.Sides)) {
         return *problem;
     }
-    TInputFile input = sides.Input == TSide::Standard ? TInputFile::StandardInput(monitor)
-                                                      : TInputFile(request.InputName, monitor);
+    TConversionMonitor* const monitor = options.Monitor;
+    TInputFile input = options.Sides.Input == TSide::Standard
+                           ? TInputFile::StandardInput(monitor)
+                           : TInputFile(request.InputName, monitor);
     const std::unique_ptr<TOutput> output =
-        sides.Output == TSide::Standard
+        options.Sides.Output == TSide::Standard
             ? OpenStandardOutput(monitor)
             : OpenOutput(request.OutputName, TTemporaryKind::Anonymous, monitor);
-    return Convert(input, *output, request, monitor, makeFilter, summary);
+    return Convert(input, *output, request, options);
 }
 
 } // namespace kestrand

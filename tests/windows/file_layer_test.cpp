@@ -237,7 +237,8 @@ TEST(WindowsMonitorTest, CancelSetsTheEventAndLeavesTheEarlierOutput) {
     monitor.Cancel();
 
     EXPECT_EQ(::WaitForSingleObject(wake, 0), WAIT_OBJECT_0);
-    EXPECT_THROW(RunConversion({"in.txt", "out.txt", "<#", "#>"}, &monitor), TConversionCancelled);
+    EXPECT_THROW(RunConversion({"in.txt", "out.txt", "<#", "#>"}, {.Monitor = &monitor}),
+                 TConversionCancelled);
     EXPECT_EQ(ReadFile("out.txt"), kEarlierOutput);
     EXPECT_EQ(ListFolder("."), (std::vector<std::string>{"in.txt", "out.txt"}));
 }

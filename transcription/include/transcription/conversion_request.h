@@ -49,17 +49,23 @@ std::optional<TNotice> CheckRequest(const TConversionRequest& request, TSides si
 // Puts a filter in front of the output, which the transcribed bytes then pass through.
 using TMakeFilter = std::function<std::unique_ptr<TFilterSink>(TByteSink& output)>;
 
+// What a conversion may do besides converting; each is left out by default.
+struct TConversionOptions {
+    // Lets another thread follow the conversion and cancel it (TConversionCancelled).
+    TConversionMonitor* Monitor = nullptr;
+    // The transcribed bytes pass this filter on their way to the output.
+    TMakeFilter MakeFilter = {};
+    TSides Sides = {};
+    // Summarises the input as it is read, on the reading thread where it is read ahead (so a
+    // listener of the summary's may be called there); finished when the conversion is done.
+    TInputSummary* Summary = nullptr;
+};
+
 // CheckRequest, then, when nothing is wrong, opens both sides, converts the input into the
 // output with the request's markers, closes the input and commits the output: "Done.". Sides
 // that turn out to be one regular file once opened (/dev/fd/3 leading to the input's own
 // descriptor, standard output appended to the input) give the identical-files notice
-// instead, and nothing is written. A failure of the files is raised as TFileError. With a
-// monitor, another thread can follow the conversion and cancel it (TConversionCancelled);
-// with `makeFilter`, the bytes pass its filter; with `summary`, the input is summarised as it
-// is read, on the reading thread where it is read ahead (so a listener of the summary's may be
-// called there), and the summary is finished when this returns "Done.".
-TNotice RunConversion(const TConversionRequest& request, TConversionMonitor* monitor = nullptr,
-                      const TMakeFilter& makeFilter = {}, TSides sides = {},
-                      TInputSummary* summary = nullptr);
+// instead, and nothing is written. A failure of the files is raised as TFileError.
+TNotice RunConversion(const TConversionRequest& request, const TConversionOptions& options = {});
 
 } // namespace kestrand
