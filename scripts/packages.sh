@@ -33,6 +33,10 @@ TEST_PACKAGES=(libgtest-dev util-linux xvfb xdotool python3-xlib desktop-file-ut
 # The thorough run: clang and its runtime by the distribution's default names (so they match
 # whatever clang version it ships), and the style checkers of the C++ and of the shell scripts.
 THOROUGH_PACKAGES=(clang libclang-rt-dev clang-format clang-tidy shellcheck)
+# The other processors the core and the command line are built for, arm64 (NEON) and s390x
+# (big-endian): Debian's cross compilers, GoogleTest's sources to build with them, and qemu-user
+# to run what they make.
+CROSS_PACKAGES=(g++-aarch64-linux-gnu g++-s390x-linux-gnu qemu-user googletest)
 # The Windows build: MinGW-w64 in its posix thread model (std::thread), GoogleTest's sources to
 # build with it, Wine to run what it makes (its windows on Xvfb), the tools that draw the
 # program's icon, and NSIS for CPack to make the installer; the window's end-to-end test runs

@@ -6,12 +6,13 @@
 # (shellcheck), runs clang-tidy on the core, the command line and the window (.clang-tidy), runs
 # the suite built with AddressSanitizer and UndefinedBehaviorSanitizer, the core's and the
 # command line's tests built with ThreadSanitizer, the differential fuzzer for a minute (with
-# clang), installs and removes the Debian package (needs root), and then does what --windows
+# clang), the core's and the command line's tests built for arm64 and s390x and run under
+# qemu-user, installs and removes the Debian package (needs root), and then does what --windows
 # does.
 # --windows alone builds the Windows part with MinGW-w64 and runs its tests under Wine, in a
 # Wine prefix of their own. Each build is a preset of CMakePresets.json in a folder of its own
-# (build-tests/, build-sanitizers/, build-threads/, build-fuzz/, build-windows/), so nothing is
-# built again for another.
+# (build-tests/, build-sanitizers/, build-threads/, build-fuzz/, build-arm64/, build-s390x/,
+# build-windows/), so nothing is built again for another.
 # Every run ends the same way: each step's result is listed, and the exit status is 0 exactly
 # when every step that ran passed (scripts/steps.sh).
 set -euo pipefail
@@ -90,7 +91,7 @@ fi
 
 ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 if $thorough; then
-    ensure_packages "${THOROUGH_PACKAGES[@]}"
+    ensure_packages "${THOROUGH_PACKAGES[@]}" "${CROSS_PACKAGES[@]}"
     run_step "formatting (clang-format)" check_formatting
     run_step "shell scripts (shellcheck)" check_shell_scripts
     run_step "clang-tidy on the core, the command line and the window" run_clang_tidy
@@ -98,6 +99,8 @@ if $thorough; then
     run_step "tests under AddressSanitizer and UBSan" test_preset sanitizers
     # The read-ahead thread is the core's only concurrency; the window is left out.
     run_step "core and command-line tests under ThreadSanitizer" test_preset threads
+    run_step "core and command-line tests on arm64 (NEON), under qemu-user" test_preset arm64
+    run_step "core and command-line tests on s390x (big-endian), under qemu-user" test_preset s390x
     # The package is built from, and installed for, the Release build of the tests only.
     export KESTRAND_TEST_DEB_INSTALL=1
 fi
