@@ -9,7 +9,9 @@ namespace kestrand {
 
 TConversionOutcome ConvertAndTell(const TConversionRequest& request, TConversionMonitor& monitor) {
     try {
-        TInputSummary summary(TSummaryOptions{request.Before, request.After});
+        // "Done." tells of line ends, codes, markers and encodings, never of characters.
+        TInputSummary summary(
+            {.Before = request.Before, .After = request.After, .Characters = false});
         TNotice notice = RunConversion(request, {.Monitor = &monitor, .Summary = &summary});
         if (notice.Kind != TNoticeKind::Information) {
             return TShownNotice{std::move(notice), {}};
