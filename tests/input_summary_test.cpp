@@ -1,5 +1,5 @@
+#include "reference_summary.h"
 #include "transcription/input_summary.h"
-#include "transcription/utf8.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -12,93 +12,6 @@ namespace kestrand::testing {
 namespace {
 
 using namespace std::string_literals;
-
-// The summary as plainly as it can be made: the whole input in memory, one byte at a time,
-// with every finding listed.
-struct TReference {
-    TSummaryFigures Figures;
-    std::vector<TFinding> Findings;
-};
-
-TReference ReferenceSummary(std::string_view input, const std::string& before,
-                            const std::string& after) {
-    TReference reference;
-    TSummaryFigures& figures = reference.Figures;
-    const auto found = [&](TTally& tally, TFinding finding) {
-        if (tally.Count++ == 0) {
-            tally.First = finding.Place;
-        }
-        reference.Findings.push_back(finding);
-    };
-    std::uint64_t line = 1;
-    std::uint64_t column = 1;
-    std::size_t beforeFree = 0;
-    std::size_t afterFree = 0;
-    std::size_t decodedUntil = 0;
-    std::size_t nulsAtEven = 0;
-    std::size_t nulsAtOdd = 0;
-    for (std::size_t i = 0; i < input.size(); ++i, ++column) {
-        const TPlace place{line, column};
-        for (auto [marker, free, tally] : {std::tuple{&before, &beforeFree, &figures.Before},
-                                           std::tuple{&after, &afterFree, &figures.After}}) {
-            if (!marker->empty() && i >= *free && input.substr(i).starts_with(*marker)) {
-                if (tally->Count++ == 0) {
-                    tally->First = place;
-                }
-                *free = i + marker->size();
-            }
-        }
-        const auto byte = static_cast<unsigned char>(input[i]);
-        const bool crBeforeLf = byte == '\r' && i + 1 < input.size() && input[i + 1] == '\n';
-        if (byte == '\n') {
-            ++(i > 0 && input[i - 1] == '\r' ? figures.CrLf : figures.Lf);
-            ++line;
-            column = 0;
-        } else if (byte < 32 && !crBeforeLf) {
-            if (byte == '\r') {
-                ++figures.Cr;
-            }
-            if (byte == 0 && i < 4096) {
-                ++(i % 2 == 0 ? nulsAtEven : nulsAtOdd);
-            }
-            found(figures.Codes[byte], {TFinding::TKind::Code, byte, place});
-        } else if (byte >= 127 && i >= decodedUntil) {
-            const std::string_view rest = input.substr(i, 4);
-            const std::size_t length = byte == 127 ? 1 : Utf8CharacterLength(rest);
-            decodedUntil = i + std::max<std::size_t>(length, 1);
-            char32_t point = byte;
-            if (length == 0) {
-                found(figures.InvalidUtf8, {TFinding::TKind::InvalidUtf8, byte, place});
-                continue;
-            }
-            if (length > 1) {
-                point = static_cast<unsigned char>(rest[0]) & (0x7F >> length);
-                for (std::size_t k = 1; k < length; ++k) {
-                    point = point << 6 | (static_cast<unsigned char>(rest[k]) & 0x3F);
-                }
-            }
-            const int index = WatchedIndex(point);
-            if (index >= 0 && !(point == 0xFEFF && i == 0)) {
-                found(figures.Characters[static_cast<std::size_t>(index)],
-                      {TFinding::TKind::Character, point, place});
-            }
-        }
-    }
-    figures.LastLineUnterminated = !input.empty() && input.back() != '\n';
-    figures.Lines = figures.CrLf + figures.Lf + (figures.LastLineUnterminated ? 1 : 0);
-    const std::size_t sample = std::min<std::size_t>(input.size(), 4096);
-    if (input.starts_with("\xFF\xFE") ||
-        (sample >= 4 && nulsAtEven == 0 && 2 * nulsAtOdd >= sample / 2)) {
-        figures.Hints.push_back(THint::Utf16Le);
-    } else if (input.starts_with("\xFE\xFF") ||
-               (sample >= 4 && nulsAtOdd == 0 && 2 * nulsAtEven >= sample - sample / 2)) {
-        figures.Hints.push_back(THint::Utf16Be);
-    }
-    if (input.starts_with("\xEF\xBB\xBF")) {
-        figures.Hints.push_back(THint::Utf8OrderMark);
-    }
-    return reference;
-}
 
 // Keeps every finding, or the first `wanted`.
 class TFindingList final : public TFindingListener {
@@ -287,44 +200,67 @@ TEST(InputSummaryTest, ListenerGetsTheFirstFindingsItAsksForAndTheCountsGoOn) {
                   {Code, 1, {1, 2}}, {Code, 13, {1, 3}}, {Code, 2, {1, 7}}, {Code, 3, {1, 9}}}));
 }
 
-// Random inputs drawn mostly from the bytes that matter, cut at random, against the reference,
-// with either vector width.
-TEST(InputSummaryDifferentialTest, MatchesTheReferenceOnRandomInputs) {
-    std::mt19937 random(20261215);
-    const auto pick = [&](std::size_t bound) {
-        return std::uniform_int_distribution<std::size_t>(0, bound - 1)(random);
-    };
-    const std::vector<std::string> pieces = {
-        "\n", "\r", "\r\n", "\t", "\0"s, "\x1b", "<", "#", ">", "<#", "#>", "1", "a", "\x7f",
-        "\xC2\x85", "\xC2\xA0", "\xE2\x80\x8B", "\xE2\x80", "\xEF\xBB\xBF", "\x80", "\xFF",
-        "\xF0\x9F\x98\x80", "\xF0\x9F", "\xE2\x81\xA9", "\xC3\xA9",
-        // overlong, a surrogate, past U+10FFFF
-        "\xC0\xAF", "\xE0\x9F\xBF", "\xED\xA0\x80", "\xF0\x8F\xBF\xBF", "\xF4\x90\x80\x80", " ",
-        // every code: once all are placed, the codes after them are only counted
-        "\0\x01\x02\x03\x04\x05\x06\x07\x08\t\n\x0b\x0c\r\x0e\x0f\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\x1d\x1e\x1f"s};
-    for (int round = 0; round < 3000; ++round) {
+// Inputs drawn mostly from the bytes that matter, markers drawn from the same pieces, and the
+// sizes of the chunks they come in.
+class TSummaryDraws {
+public:
+    explicit TSummaryDraws(unsigned seed) : random_(seed) {}
+
+    std::size_t Pick(std::size_t bound) {
+        return std::uniform_int_distribution<std::size_t>(0, bound - 1)(random_);
+    }
+    std::string Input(int round) {
         std::string input;
-        for (std::size_t count = pick(round % 50 == 0   ? 3000
+        for (std::size_t count = Pick(round % 50 == 0   ? 3000
                                       : round % 10 == 0 ? 600
                                                         : 80);
              count > 0; --count) {
-            input += pick(10) == 0 ? std::string(1 + pick(70), 'x') : pieces[pick(pieces.size())];
+            input += Pick(10) == 0 ? std::string(1 + Pick(70), 'x') : Piece();
         }
-        const std::string before = pieces[pick(pieces.size())] + (pick(2) ? "#" : "");
-        const std::string after = pick(4) == 0 ? "" : pieces[pick(pieces.size())];
+        return input;
+    }
+    std::string Before() { return Piece() + (Pick(2) ? "#" : ""); }
+    std::string After() { return Pick(4) == 0 ? "" : Piece(); }
+    // Chunk sizes from 1 to a longest drawn once per input, repeatable for every setting.
+    auto ChunkSizes() {
+        const std::size_t longest = 1 + Pick(200);
+        return [longest, sizes = std::mt19937(static_cast<unsigned>(Pick(1U << 30)))]() mutable {
+            return 1 + std::uniform_int_distribution<std::size_t>(0, longest - 1)(sizes);
+        };
+    }
+
+private:
+    const std::string& Piece() {
+        static const std::vector<std::string> pieces = {
+            "\n", "\r", "\r\n", "\t", "\0"s, "\x1b", "<", "#", ">", "<#", "#>", "1", "a", "\x7f",
+            "\xC2\x85", "\xC2\xA0", "\xE2\x80\x8B", "\xE2\x80", "\xEF\xBB\xBF", "\x80", "\xFF",
+            "\xF0\x9F\x98\x80", "\xF0\x9F", "\xE2\x81\xA9", "\xC3\xA9",
+            // overlong, a surrogate, past U+10FFFF
+            "\xC0\xAF", "\xE0\x9F\xBF", "\xED\xA0\x80", "\xF0\x8F\xBF\xBF", "\xF4\x90\x80\x80", " ",
+            // every code: once all are placed, the codes after them are only counted
+            "\0\x01\x02\x03\x04\x05\x06\x07\x08\t\n\x0b\x0c\r\x0e\x0f\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\x1d\x1e\x1f"s};
+        return pieces[Pick(pieces.size())];
+    }
+
+    std::mt19937 random_;
+};
+
+// Random inputs cut at random, against the reference, with either vector width.
+TEST(InputSummaryDifferentialTest, MatchesTheReferenceOnRandomInputs) {
+    TSummaryDraws draw(20261215);
+    for (int round = 0; round < 3000; ++round) {
+        const std::string input = draw.Input(round);
+        const std::string before = draw.Before();
+        const std::string after = draw.After();
         const TReference reference = ReferenceSummary(input, before, after);
-        const std::size_t longest = 1 + pick(200);
-        const auto chunkSeed = static_cast<unsigned>(pick(1U << 30));
+        const auto chunkSizes = draw.ChunkSizes();
         // Without a listener, what only needs counting takes a shorter way.
         for (const auto& [widest, listened] : {std::pair{true, true}, std::pair{false, true},
                                                std::pair{true, false}, std::pair{false, false}}) {
             TFindingList findings;
-            std::mt19937 chunkSizes(chunkSeed);
             const TSummaryFigures figures = SummaryInChunks(
-                input, {before, after, true, listened ? &findings : nullptr, ~0U, widest}, [&] {
-                    return 1 +
-                           std::uniform_int_distribution<std::size_t>(0, longest - 1)(chunkSizes);
-                });
+                input, {before, after, true, listened ? &findings : nullptr, ~0U, widest},
+                chunkSizes);
             ASSERT_EQ(Describe(figures), Describe(reference.Figures))
                 << "round " << round << (widest ? ", widest" : ", baseline")
                 << (listened ? "" : ", no listener");
@@ -333,6 +269,35 @@ TEST(InputSummaryDifferentialTest, MatchesTheReferenceOnRandomInputs) {
                 ASSERT_EQ(findings.Findings, reference.Findings) << "round " << round;
             }
         }
+    }
+}
+
+// The settings --check uses, against the reference filtered the same way: characters looked for
+// or not, codes allowed (not listened for), and a listener that stops after the first few
+// findings, from which on the summary only counts.
+TEST(InputSummaryDifferentialTest, MatchesTheReferenceWithTheSettingsOfACheck) {
+    TSummaryDraws draw(20261218);
+    for (int round = 0; round < 3000; ++round) {
+        const std::string input = draw.Input(round);
+        const std::string before = draw.Pick(2) ? draw.Before() : "";
+        const std::string after = before.empty() ? "" : draw.After();
+        std::uint32_t listened = ~0U;
+        for (std::size_t allowed = draw.Pick(4); allowed > 0; --allowed) {
+            listened &= ~(1U << draw.Pick(32));
+        }
+        const std::size_t wanted = draw.Pick(3) == 0 ? SIZE_MAX : 1 + draw.Pick(20);
+        const bool characters = draw.Pick(2) != 0;
+        const bool widest = draw.Pick(2) != 0;
+        TFindingList findings(wanted);
+        const TSummaryOptions options{before, after, characters, &findings, listened, widest};
+        const TReference expected =
+            FilteredReference(ReferenceSummary(input, before, after), options, wanted);
+        const TSummaryFigures figures = SummaryInChunks(input, options, draw.ChunkSizes());
+        ASSERT_EQ(Describe(figures), Describe(expected.Figures))
+            << "round " << round << (characters ? "" : ", no characters");
+        ASSERT_EQ(figures, expected.Figures) << "round " << round;
+        ASSERT_EQ(findings.Findings, expected.Findings)
+            << "round " << round << ", " << wanted << " wanted";
     }
 }
 
