@@ -1,5 +1,4 @@
 #include "transcription/block_instructions.h"
-#include "transcription/summary_lanes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,6 +6,12 @@
 #include <random>
 #include <string>
 #include <vector>
+
+// The routines over the plain C++ vectors, which every instruction set must agree with.
+namespace kestrand::blocks::portable {
+using V = vectors::TPortable;
+#include "transcription/block_routines.inl"
+} // namespace kestrand::blocks::portable
 
 namespace kestrand::testing {
 namespace {
@@ -25,36 +30,32 @@ struct TBlockResults {
 };
 
 // `block` has a readable byte before it and three after it.
-template <class V> TBlockResults ResultsOf(const char* block, char first, char second) {
-    return V::Run([&] {
-        TBlockResults results{blocks::LineMasks<V>(block),
-                              blocks::SummaryMasks<V, true, true>(block, first, second),
-                              blocks::Utf8Masks<V>(block), std::string(blocks::kBlock, ' ')};
-        blocks::Copy<V>(results.Copied.data(), block);
-        return results;
-    });
+template <class TBlocks> TBlockResults ResultsOf(const char* block, char first, char second) {
+    TBlockResults results{TBlocks::LineMasks(block),
+                          TBlocks::template SummaryMasks<true, true>(block, first, second),
+                          TBlocks::Utf8Masks(block), std::string(blocks::kBlock, ' ')};
+    TBlocks::Copy(results.Copied.data(), block);
+    return results;
 }
 
 // The lanes' totals and closer looks over the blocks of `bytes`, added up as often as the lanes
 // ask; `bytes` has a readable byte before its first block and after its last.
-template <class V>
+template <class TBlocks>
 std::pair<blocks::TLaneTotals, std::vector<bool>> LanesOf(const std::string& bytes, char first,
                                                           char second) {
-    return V::Run([&] {
-        blocks::TLanes<V> lanes(first, second);
-        blocks::TLaneTotals totals;
-        std::vector<bool> looks;
-        int counted = 0;
-        for (std::size_t at = 1; at + blocks::kBlock < bytes.size(); at += blocks::kBlock) {
-            looks.push_back(lanes.template Tally<true, true>(bytes.data() + at, {true, true}));
-            if (++counted == blocks::TLanes<V>::kBlocksPerTally) {
-                lanes.AddTo(totals);
-                counted = 0;
-            }
+    typename TBlocks::TLanes lanes(first, second);
+    blocks::TLaneTotals totals;
+    std::vector<bool> looks;
+    int counted = 0;
+    for (std::size_t at = 1; at + blocks::kBlock < bytes.size(); at += blocks::kBlock) {
+        looks.push_back(lanes.template Tally<true, true>(bytes.data() + at, {true, true}));
+        if (++counted == TBlocks::TLanes::kBlocksPerTally) {
+            lanes.AddTo(totals);
+            counted = 0;
         }
-        lanes.AddTo(totals);
-        return std::pair{totals, looks};
-    });
+    }
+    lanes.AddTo(totals);
+    return {totals, looks};
 }
 
 // Drawn mostly from the bytes the routines tell apart: line ends, tabs, the markers' bytes, DEL,
@@ -70,27 +71,29 @@ std::string DrawBytes(std::mt19937& random, std::size_t size) {
     return bytes;
 }
 
-template <class V> void ExpectSameAsPlainCpp(const char* name) {
+template <class TBlocks> void ExpectSameAsPlainCpp(const char* name) {
     std::mt19937 random(20261218);
     for (int round = 0; round < 3000; ++round) {
         const std::string bytes = DrawBytes(random, 1 + blocks::kBlock + 3);
         const char first = bytes[random() % bytes.size()];
         const char second = bytes[random() % bytes.size()];
-        ASSERT_EQ(ResultsOf<V>(bytes.data() + 1, first, second),
-                  ResultsOf<vectors::TPortable>(bytes.data() + 1, first, second))
+        ASSERT_EQ(ResultsOf<TBlocks>(bytes.data() + 1, first, second),
+                  ResultsOf<blocks::portable::TBlocks>(bytes.data() + 1, first, second))
             << name << ", round " << round;
     }
     // Long runs of what the lanes count put many counts into the same lane.
     for (const std::string& run : {std::string(20000, '\n'), std::string(20000, '\t'),
                                    std::string(20000, '\r'), DrawBytes(random, 20000)}) {
-        EXPECT_EQ(LanesOf<V>(run, '<', '#'), LanesOf<vectors::TPortable>(run, '<', '#')) << name;
+        EXPECT_EQ(LanesOf<TBlocks>(run, '<', '#'),
+                  LanesOf<blocks::portable::TBlocks>(run, '<', '#'))
+            << name;
     }
 }
 
 TEST(VectorLayerTest, EveryInstructionSetMakesTheSameOfABlock) {
-    ExpectSameAsPlainCpp<vectors::TBaseline>("baseline");
+    ExpectSameAsPlainCpp<blocks::baseline::TBlocks>("baseline");
     if (vectors::WideAvailable()) {
-        ExpectSameAsPlainCpp<vectors::TWide>("wide");
+        ExpectSameAsPlainCpp<blocks::wide::TBlocks>("wide");
     }
 }
 
@@ -98,7 +101,7 @@ TEST(VectorLayerTest, EveryInstructionSetMakesTheSameOfABlock) {
 TEST(VectorLayerTest, LanesCountLineEndsAndTabs) {
     const std::string bytes = " " + std::string(300, '\n') + "a\r\nb\tc\r\r\n" +
                               std::string(100, '\t') + std::string(200, 'x') + " ";
-    const auto [totals, looks] = LanesOf<vectors::TPortable>(bytes, '<', '#');
+    const auto [totals, looks] = LanesOf<blocks::portable::TBlocks>(bytes, '<', '#');
     std::size_t counted = 1 + (bytes.size() - 2) / blocks::kBlock * blocks::kBlock;
     const std::string scanned = bytes.substr(1, counted - 1);
     const auto count = [&](char byte) {

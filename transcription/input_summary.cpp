@@ -1,6 +1,6 @@
 #include "transcription/input_summary.h"
 
-#include "transcription/summary_lanes.h"
+#include "transcription/block_instructions.h"
 #include "transcription/utf8.h"
 
 #include <algorithm>
@@ -101,10 +101,11 @@ struct TInputSummary::TState {
         std::uint64_t LineStart = 0;
     };
 
-    template <class V> void ScanChunk(std::string_view chunk);
-    template <class V, bool kMarkers, bool kCharacters> void ScanChunkFor(std::string_view chunk);
+    template <class TBlocks> void ScanChunk(std::string_view chunk);
+    template <class TBlocks, bool kMarkers, bool kCharacters>
+    void ScanChunkFor(std::string_view chunk);
     // Out of the hot loop, which keeps its registers for the lanes.
-    template <class V, bool kMarkers, bool kCharacters>
+    template <class TBlocks, bool kMarkers, bool kCharacters>
     [[gnu::noinline, gnu::flatten]] void LookCloser(std::size_t at, std::size_t valid);
     // What counting a block's bytes from 127 up left: the bytes still to look at, the bytes
     // already counted, and where the last character begun in the block ends.
@@ -113,7 +114,7 @@ struct TInputSummary::TState {
         std::uint64_t Counted;
         std::uint64_t DecodedUntil;
     };
-    template <class V> TCountedCharacters CountCharacters(std::size_t at, std::uint64_t high);
+    template <class TBlocks> TCountedCharacters CountCharacters(std::size_t at, std::uint64_t high);
     void ScanBaseline(std::string_view chunk);
     void ScanWidest(std::string_view chunk);
     void TakeByte(std::size_t at, int bit, std::uint64_t loneCr, std::uint64_t countedHigh);
@@ -191,21 +192,21 @@ TInputSummary::TState::TState(TSummaryOptions options)
 }
 
 void TInputSummary::TState::ScanBaseline(std::string_view chunk) {
-    ScanChunk<vectors::TBaseline>(chunk);
+    ScanChunk<blocks::baseline::TBlocks>(chunk);
 }
 
 [[KESTRAND_WIDE_TARGET gnu::flatten]] void
 TInputSummary::TState::ScanWidest(std::string_view chunk) {
-    ScanChunk<vectors::TWide>(chunk);
+    ScanChunk<blocks::wide::TBlocks>(chunk);
 }
 
-template <class V> void TInputSummary::TState::ScanChunk(std::string_view chunk) {
+template <class TBlocks> void TInputSummary::TState::ScanChunk(std::string_view chunk) {
     if (markers_.empty()) {
-        options_.Characters ? ScanChunkFor<V, false, true>(chunk)
-                            : ScanChunkFor<V, false, false>(chunk);
+        options_.Characters ? ScanChunkFor<TBlocks, false, true>(chunk)
+                            : ScanChunkFor<TBlocks, false, false>(chunk);
     } else {
-        options_.Characters ? ScanChunkFor<V, true, true>(chunk)
-                            : ScanChunkFor<V, true, false>(chunk);
+        options_.Characters ? ScanChunkFor<TBlocks, true, true>(chunk)
+                            : ScanChunkFor<TBlocks, true, false>(chunk);
     }
 }
 
@@ -213,18 +214,18 @@ template <class V> void TInputSummary::TState::ScanChunk(std::string_view chunk)
 // only where it holds another code, a byte from 127 up, a marker's first byte, or a tab or
 // lone CR whose place is wanted. The lanes read a byte on either side of a block: the first
 // and the last block of a chunk go through a copy that holds those bytes where they are known.
-template <class V, bool kMarkers, bool kCharacters>
+template <class TBlocks, bool kMarkers, bool kCharacters>
 void TInputSummary::TState::ScanChunkFor(std::string_view chunk) {
     chunk_ = chunk;
     cursor_ = {0, lineFeeds_, lineStart_};
-    blocks::TLanes<V> lanes(firstBytes_[0], firstBytes_[1]);
+    typename TBlocks::TLanes lanes(firstBytes_[0], firstBytes_[1]);
     const auto closerLookAt = [this] {
         return blocks::TCloserLook{WantsPlace('\t'), WantsPlace('\r')};
     };
     blocks::TCloserLook closerLook = closerLookAt();
     const auto tally = [&](const char* in, std::size_t at, std::size_t valid) {
         if (lanes.template Tally<kMarkers, kCharacters>(in, closerLook)) {
-            LookCloser<V, kMarkers, kCharacters>(at, valid);
+            LookCloser<TBlocks, kMarkers, kCharacters>(at, valid);
             closerLook = closerLookAt();
         }
     };
@@ -244,7 +245,7 @@ void TInputSummary::TState::ScanChunkFor(std::string_view chunk) {
             }
             tally(around + 1, at, valid);
         }
-        if (++blocks == blocks::TLanes<V>::kBlocksPerTally) {
+        if (++blocks == TBlocks::TLanes::kBlocksPerTally) {
             lanes.AddTo(totals);
             blocks = 0;
         }
@@ -263,7 +264,7 @@ void TInputSummary::TState::ScanChunkFor(std::string_view chunk) {
     previousWasCr_ = chunk.back() == '\r';
 }
 
-template <class V, bool kMarkers, bool kCharacters>
+template <class TBlocks, bool kMarkers, bool kCharacters>
 void TInputSummary::TState::LookCloser(std::size_t at, std::size_t valid) {
     const char* in = chunk_.data() + at;
     char padded[kBlock];
@@ -271,11 +272,8 @@ void TInputSummary::TState::LookCloser(std::size_t at, std::size_t valid) {
         std::fill(std::copy_n(in, valid, padded), std::end(padded), '\0');
         in = padded;
     }
-    // This closer look is kept out of the hot loop, and so out of the function compiled for the
-    // instruction set: the masks are made in one that is.
-    TSummaryMasks masks = V::Run([&] {
-        return blocks::SummaryMasks<V, kMarkers, kCharacters>(in, firstBytes_[0], firstBytes_[1]);
-    });
+    TSummaryMasks masks =
+        TBlocks::template SummaryMasks<kMarkers, kCharacters>(in, firstBytes_[0], firstBytes_[1]);
     const std::uint64_t validBits =
         valid == kBlock ? ~std::uint64_t{0} : (std::uint64_t{1} << valid) - 1;
     for (std::uint64_t* mask :
@@ -294,7 +292,7 @@ void TInputSummary::TState::LookCloser(std::size_t at, std::size_t valid) {
     TCountedCharacters characters{masks.High, 0, decodedUntil_};
     if constexpr (kCharacters) {
         if (invalidOnlyCounted_ && at + kBlock + kLongestCharacter - 1 <= chunk_.size()) {
-            characters = CountCharacters<V>(at, masks.High);
+            characters = CountCharacters<TBlocks>(at, masks.High);
         }
     }
     std::uint64_t closer = (masks.Control & ~(masks.Lf | masks.Cr | masks.Tab)) | characters.Look |
@@ -339,11 +337,10 @@ void TInputSummary::TState::LookCloser(std::size_t at, std::size_t valid) {
 // Counts the block's bytes that are not UTF-8, and DEL once its place is known, from where
 // the block's characters begin, so that only what may be a watched character, and DEL while
 // its place is wanted, are left for a closer look.
-template <class V>
+template <class TBlocks>
 TInputSummary::TState::TCountedCharacters
 TInputSummary::TState::CountCharacters(std::size_t at, std::uint64_t high) {
-    const blocks::TUtf8Masks utf8 =
-        V::Run([&] { return blocks::Utf8Masks<V>(chunk_.data() + at); });
+    const blocks::TUtf8Masks utf8 = TBlocks::Utf8Masks(chunk_.data() + at);
     const std::uint64_t start = offset_ + at;
     // The bytes that end a character begun before the block.
     const std::uint64_t ending = decodedUntil_ <= start ? 0
@@ -352,7 +349,7 @@ TInputSummary::TState::CountCharacters(std::size_t at, std::uint64_t high) {
                                      : (std::uint64_t{1} << (decodedUntil_ - start)) - 1;
     const std::uint64_t inCharacters =
         ending | utf8.Starts | utf8.Starts << 1 | utf8.Longer << 2 | utf8.Longest << 3;
-    figures_.InvalidUtf8.Count += V::Count(utf8.High & ~inCharacters);
+    figures_.InvalidUtf8.Count += TBlocks::Count(utf8.High & ~inCharacters);
     const std::uint64_t beyond = utf8.Starts >> 63 | utf8.Longer >> 62 | utf8.Longest >> 61;
     const std::uint64_t decodedUntil =
         beyond != 0 ? start + kBlock + static_cast<unsigned>(std::bit_width(beyond))
@@ -363,7 +360,7 @@ TInputSummary::TState::CountCharacters(std::size_t at, std::uint64_t high) {
     if (del.First.Line == 0) {
         return {utf8.Watched | dels, counted, decodedUntil};
     }
-    del.Count += V::Count(dels);
+    del.Count += TBlocks::Count(dels);
     return {utf8.Watched, counted | dels, decodedUntil};
 }
 

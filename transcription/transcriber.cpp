@@ -78,7 +78,7 @@ TTranscriber::TTranscriber(std::string_view before, std::string_view after, TByt
 // of the next block need not wait for this one's control bytes. The current line's bytes from
 // lineStart on stay in the buffer until Drain, which holds back the last crMarker_.size() of
 // them for the cut at the next LF.
-template <class V> void TTranscriber::FeedBlocks(std::string_view chunk) {
+template <class TBlocks> void TTranscriber::FeedBlocks(std::string_view chunk) {
     const char* in = chunk.data();
     const char* const end = in + chunk.size();
     const char* const bufferEnd = buffer_.get() + capacity_;
@@ -135,7 +135,7 @@ template <class V> void TTranscriber::FeedBlocks(std::string_view chunk) {
         // Bit 0 set when the last block ended with a pair's CR, whose LF begins this one.
         std::uint64_t lfOfLastBlock = 0;
         for (; in < blocksEnd; in += kBlock) {
-            const blocks::TLineMasks masks = blocks::LineMasks<V>(in);
+            const blocks::TLineMasks masks = TBlocks::LineMasks(in);
             // The LFs of the pairs: each ends a line, and is taken as a plain byte.
             std::uint64_t lineEnds = masks.CrLf << 1 | lfOfLastBlock;
             lfOfLastBlock = masks.CrLf >> 63;
@@ -144,7 +144,7 @@ template <class V> void TTranscriber::FeedBlocks(std::string_view chunk) {
                  mask &= mask - 1) {
                 const unsigned bit = static_cast<unsigned>(std::countr_zero(mask));
                 const char* const at = in + bit;
-                blocks::Copy<V>(out, plain);
+                TBlocks::Copy(out, plain);
                 out += at - plain;
                 // The line begins after the last pair the copy has passed.
                 const std::uint64_t passed = lineEnds & ((mask & -mask) - 1);
@@ -155,7 +155,7 @@ template <class V> void TTranscriber::FeedBlocks(std::string_view chunk) {
                 // Within the block a CR is alone: a pair's is no control byte here.
                 plain = handleControl(at, false);
             }
-            blocks::Copy<V>(out, plain);
+            TBlocks::Copy(out, plain);
             out += in + kBlock - plain;
             if (lineEnds != 0) {
                 lineStart = out - (kBlock - static_cast<unsigned>(std::bit_width(lineEnds)));
@@ -183,12 +183,12 @@ void TTranscriber::Feed(std::string_view chunk) {
 }
 
 void TTranscriber::FeedBaseline(std::string_view chunk) {
-    FeedBlocks<vectors::TBaseline>(chunk);
+    FeedBlocks<blocks::baseline::TBlocks>(chunk);
 }
 
-// Flattened, so that the wide vectors' functions are inlined into the loop.
+// Flattened, so that the wide block routines are inlined into the loop.
 [[KESTRAND_WIDE_TARGET gnu::flatten]] void TTranscriber::FeedWidest(std::string_view chunk) {
-    FeedBlocks<vectors::TWide>(chunk);
+    FeedBlocks<blocks::wide::TBlocks>(chunk);
 }
 
 void TTranscriber::Finish() {

@@ -1,8 +1,9 @@
 #pragma once
 
 // AVX2 (with BMI1 and POPCNT, which every AVX2 processor has in practice): 32 bytes at a time,
-// for x86-64 processors that have it, chosen at run time. Code that uses it is compiled for it
-// through KESTRAND_WIDE_TARGET. Part of the vector layer (vectors.h).
+// for x86-64 processors that have it, chosen at run time. Code that uses it is compiled for it:
+// a function through KESTRAND_WIDE_TARGET, what is defined between KESTRAND_WIDE_REGION and
+// KESTRAND_END_WIDE_REGION all of it. Part of the vector layer (vectors.h).
 
 #include <bit>
 #include <cstddef>
@@ -12,6 +13,15 @@
 namespace kestrand::vectors {
 
 #define KESTRAND_AVX2 gnu::target("avx2,bmi,popcnt")
+#if defined(__clang__)
+#define KESTRAND_AVX2_REGION                                                                       \
+    _Pragma(                                                                                       \
+        "clang attribute push(__attribute__((target(\"avx2,bmi,popcnt\"))), apply_to = function)")
+#define KESTRAND_END_AVX2_REGION _Pragma("clang attribute pop")
+#else
+#define KESTRAND_AVX2_REGION _Pragma("GCC push_options") _Pragma("GCC target(\"avx2,bmi,popcnt\")")
+#define KESTRAND_END_AVX2_REGION _Pragma("GCC pop_options")
+#endif
 
 struct TAvx2 {
     static constexpr std::size_t kWidth = 32;
@@ -55,12 +65,6 @@ struct TAvx2 {
     }
     [[KESTRAND_AVX2]] static unsigned Count(std::uint64_t bits) {
         return static_cast<unsigned>(std::popcount(bits));
-    }
-
-    // Runs `task`, which uses this instruction set, from code that is not compiled for it; what
-    // it returns holds no vector.
-    template <class TTask> [[KESTRAND_AVX2, gnu::flatten]] static auto Run(const TTask& task) {
-        return task();
     }
 
     static bool Available() {

@@ -49,9 +49,6 @@ struct TNeon {
         return vgetq_lane_u64(vreinterpretq_u64_u8(vpaddq_u8(quarters, quarters)), 0);
     }
     static unsigned Count(std::uint64_t bits) { return static_cast<unsigned>(std::popcount(bits)); }
-    // Runs `task`, which uses this instruction set, from code that may not be compiled for it;
-    // what it returns holds no vector.
-    template <class TTask> static auto Run(const TTask& task) { return task(); }
 };
 
 } // namespace kestrand::vectors

@@ -94,9 +94,6 @@ struct TPortable {
         return bits;
     }
     static unsigned Count(std::uint64_t bits) { return static_cast<unsigned>(std::popcount(bits)); }
-    // Runs `task`, which uses this instruction set, from code that may not be compiled for it;
-    // what it returns holds no vector.
-    template <class TTask> static auto Run(const TTask& task) { return task(); }
 
 private:
     template <class TOperation>

@@ -35,7 +35,7 @@ public:
     void Finish();
 
 private:
-    template <class V> void FeedBlocks(std::string_view chunk);
+    template <class TBlocks> void FeedBlocks(std::string_view chunk);
     void FeedBaseline(std::string_view chunk);
     void FeedWidest(std::string_view chunk);
     void Drain();

@@ -1,0 +1,71 @@
+#pragma once
+
+// What the block routines tell of a 64-byte block (block_instructions.h), as plain figures the
+// same on every instruction set. Internal to the core.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kestrand::blocks {
+
+constexpr std::size_t kBlock = 64;
+
+// Adding 96 with saturation sets a byte's top bit exactly when the byte is 32 or more, so the
+// top bits of the sums are the plain bytes.
+constexpr char kToTopBit = 96;
+
+inline bool IsControl(char byte) {
+    return static_cast<unsigned char>(byte) < 32;
+}
+
+// The bytes of a block that the transcriber looks at, a bit per byte (bit i for the block's
+// byte i). Made from the block and the byte after it, which must be readable.
+struct TLineMasks {
+    std::uint64_t Control = 0;
+    std::uint64_t CrLf = 0; // the CR of a CR LF pair
+
+    bool operator==(const TLineMasks&) const = default;
+};
+
+// The bytes of a block that the input summary looks at, a bit each as in TLineMasks.
+struct TSummaryMasks {
+    std::uint64_t Control = 0;
+    std::uint64_t Lf = 0;
+    std::uint64_t Cr = 0;
+    std::uint64_t Tab = 0;
+    std::uint64_t Marker = 0; // either of the two bytes asked for
+    std::uint64_t High = 0;   // 127 and up
+
+    bool operator==(const TSummaryMasks&) const = default;
+};
+
+// Where a block's well-formed UTF-8 characters of two to four bytes begin, a bit per byte as in
+// TLineMasks. Made from the block and the three bytes after it, which must be readable.
+struct TUtf8Masks {
+    std::uint64_t High = 0;    // 128 and up
+    std::uint64_t Starts = 0;  // the first byte of a character of two bytes or more
+    std::uint64_t Longer = 0;  // of three or more
+    std::uint64_t Longest = 0; // of four
+    // Starts with C2, E2 or EF, the lead bytes of every character the summary watches for.
+    std::uint64_t Watched = 0;
+
+    bool operator==(const TUtf8Masks&) const = default;
+};
+
+// What the lanes add up to.
+struct TLaneTotals {
+    std::uint64_t Lf = 0;
+    std::uint64_t Cr = 0;
+    std::uint64_t CrLf = 0;
+    std::uint64_t Tab = 0;
+
+    bool operator==(const TLaneTotals&) const = default;
+};
+
+// What makes a block worth a closer look, besides the other control codes.
+struct TCloserLook {
+    bool Tabs;    // every tab
+    bool LoneCrs; // every CR without LF after it
+};
+
+} // namespace kestrand::blocks

@@ -1,0 +1,186 @@
+// The block routines, written once over the vector layer: `V` names one of its instruction sets
+// where this is included (block_instructions.h), once for each. Included in a namespace of its
+// own each time, compiled for that instruction set, and so without includes of its own.
+
+// A block as the vectors of the instruction set.
+struct TParts {
+    static constexpr std::size_t kCount = kBlock / V::kWidth;
+    V::TBytes Part[kCount];
+};
+
+class TBlocks {
+public:
+    static TLineMasks LineMasks(const char* in) {
+        const auto toTopBit = V::Splat(kToTopBit);
+        const auto cr = V::Splat('\r');
+        const auto lf = V::Splat('\n');
+        TParts plain;
+        TParts crLf;
+        for (std::size_t part = 0; part < TParts::kCount; ++part) {
+            const char* const at = in + V::kWidth * part;
+            const auto bytes = V::Load(at);
+            plain.Part[part] = V::AddSaturating(bytes, toTopBit);
+            crLf.Part[part] = V::And(V::Equal(bytes, cr), V::Equal(V::Load(at + 1), lf));
+        }
+        return {~V::TopBits(plain.Part), V::TopBits(crLf.Part)};
+    }
+
+    static void Copy(char* out, const char* in) {
+        for (std::size_t part = 0; part < kBlock / V::kWidth; ++part) {
+            V::Store(out + V::kWidth * part, V::Load(in + V::kWidth * part));
+        }
+    }
+
+    // The masks of a block; Marker and High stay empty unless asked for.
+    template <bool kMarkers, bool kHigh>
+    static TSummaryMasks SummaryMasks(const char* in, char first, char second) {
+        const auto toTopBit = V::Splat(kToTopBit);
+        TParts plain;
+        TParts lf;
+        TParts cr;
+        TParts tab;
+        TParts marker;
+        TParts high;
+        for (std::size_t part = 0; part < TParts::kCount; ++part) {
+            const auto bytes = V::Load(in + V::kWidth * part);
+            plain.Part[part] = V::AddSaturating(bytes, toTopBit);
+            lf.Part[part] = V::Equal(bytes, V::Splat('\n'));
+            cr.Part[part] = V::Equal(bytes, V::Splat('\r'));
+            tab.Part[part] = V::Equal(bytes, V::Splat('\t'));
+            if constexpr (kMarkers) {
+                marker.Part[part] =
+                    V::Or(V::Equal(bytes, V::Splat(first)), V::Equal(bytes, V::Splat(second)));
+            }
+            if constexpr (kHigh) {
+                high.Part[part] = V::Or(bytes, V::Equal(bytes, V::Splat(127)));
+            }
+        }
+        TSummaryMasks masks;
+        masks.Control = ~V::TopBits(plain.Part);
+        masks.Lf = V::TopBits(lf.Part);
+        masks.Cr = V::TopBits(cr.Part);
+        masks.Tab = V::TopBits(tab.Part);
+        if constexpr (kMarkers) {
+            masks.Marker = V::TopBits(marker.Part);
+        }
+        if constexpr (kHigh) {
+            masks.High = V::TopBits(high.Part);
+        }
+        return masks;
+    }
+
+    static TUtf8Masks Utf8Masks(const char* in) {
+        TParts high;
+        TParts starts;
+        TParts longer;
+        TParts longest;
+        TParts watched;
+        for (std::size_t part = 0; part < TParts::kCount; ++part) {
+            const char* const at = in + V::kWidth * part;
+            const auto bytes = V::Load(at);
+            const auto second = V::Load(at + 1);
+            const auto once = Continues(second);
+            const auto twice = V::And(once, Continues(V::Load(at + 2)));
+            const auto thrice = V::And(twice, Continues(V::Load(at + 3)));
+            // After E0, ED, F0 and F4 the second byte's range is narrower: no overlong forms,
+            // surrogates or code points past U+10FFFF.
+            const auto below90 = V::Less(second, Byte(0x90));
+            const auto belowA0 = V::Less(second, Byte(0xA0));
+            const auto narrower = V::Or(V::Or(V::And(Equals(bytes, 0xE0), belowA0),
+                                              V::AndNot(Equals(bytes, 0xED), belowA0)),
+                                        V::Or(V::And(Equals(bytes, 0xF0), below90),
+                                              V::AndNot(Equals(bytes, 0xF4), below90)));
+            const auto two = V::And(Within(bytes, 0xC2, 0xDF), once);
+            const auto three = V::AndNot(V::And(Within(bytes, 0xE0, 0xEF), twice), narrower);
+            const auto four = V::AndNot(V::And(Within(bytes, 0xF0, 0xF4), thrice), narrower);
+            high.Part[part] = bytes;
+            longer.Part[part] = V::Or(three, four);
+            longest.Part[part] = four;
+            starts.Part[part] = V::Or(two, longer.Part[part]);
+            watched.Part[part] =
+                V::And(starts.Part[part],
+                       V::Or(V::Or(Equals(bytes, 0xC2), Equals(bytes, 0xE2)), Equals(bytes, 0xEF)));
+        }
+        return {V::TopBits(high.Part), V::TopBits(starts.Part), V::TopBits(longer.Part),
+                V::TopBits(longest.Part), V::TopBits(watched.Part)};
+    }
+
+    // Each block's Tally reads the byte before it and the byte after it too.
+    class TLanes {
+    public:
+        // A lane holds up to 255 and meets a byte of each of a block's vectors.
+        static constexpr int kBlocksPerTally = static_cast<int>(255 / (kBlock / V::kWidth));
+
+        TLanes(char first, char second)
+            : first_(V::Splat(first)), second_(V::Splat(second)), lfs_(V::Zero()), crs_(lfs_),
+              crLfs_(lfs_), tabs_(lfs_) {}
+
+        template <bool kMarkers, bool kHigh> bool Tally(const char* in, TCloserLook closer) {
+            const auto lfByte = V::Splat('\n');
+            const auto crByte = V::Splat('\r');
+            const auto tabByte = V::Splat('\t');
+            // Bytes that are no other control code keep the top bit of `plain` set.
+            auto plain = V::Splat(-1);
+            auto look = V::Zero();
+            for (std::size_t part = 0; part < kBlock / V::kWidth; ++part) {
+                const char* const at = in + V::kWidth * part;
+                const auto bytes = V::Load(at);
+                const auto lf = V::Equal(bytes, lfByte);
+                const auto cr = V::Equal(bytes, crByte);
+                const auto tab = V::Equal(bytes, tabByte);
+                lfs_ = V::Subtract(lfs_, lf);
+                crs_ = V::Subtract(crs_, cr);
+                tabs_ = V::Subtract(tabs_, tab);
+                crLfs_ = V::Subtract(crLfs_, V::And(lf, V::Equal(V::Load(at - 1), crByte)));
+                plain = V::And(plain, V::Or(V::Or(V::AddSaturating(bytes, V::Splat(kToTopBit)), lf),
+                                            V::Or(cr, tab)));
+                if (closer.Tabs) {
+                    look = V::Or(look, tab);
+                }
+                if (closer.LoneCrs) {
+                    look = V::Or(look, V::AndNot(cr, V::Equal(V::Load(at + 1), lfByte)));
+                }
+                if constexpr (kHigh) {
+                    look = V::Or(look, V::Or(bytes, V::Equal(bytes, V::Splat(127))));
+                }
+                if constexpr (kMarkers) {
+                    look = V::Or(look, V::Or(V::Equal(bytes, first_), V::Equal(bytes, second_)));
+                }
+            }
+            return !V::AllTopBits(plain) || V::AnyTopBit(look);
+        }
+
+        // Adds the lanes to `totals` and empties them.
+        void AddTo(TLaneTotals& totals) {
+            totals.Lf += V::Sum(lfs_);
+            totals.Cr += V::Sum(crs_);
+            totals.CrLf += V::Sum(crLfs_);
+            totals.Tab += V::Sum(tabs_);
+            lfs_ = crs_ = crLfs_ = tabs_ = V::Zero();
+        }
+
+    private:
+        V::TBytes first_;
+        V::TBytes second_;
+        V::TBytes lfs_;
+        V::TBytes crs_;
+        V::TBytes crLfs_;
+        V::TBytes tabs_;
+    };
+
+    static unsigned Count(std::uint64_t bits) { return V::Count(bits); }
+
+private:
+    using TBytes = V::TBytes;
+
+    static TBytes Byte(int value) { return V::Splat(static_cast<char>(value)); }
+    static TBytes Equals(TBytes bytes, int value) { return V::Equal(bytes, Byte(value)); }
+    // Compared as signed, the bytes from 0x80 up are the smallest.
+    static TBytes Within(TBytes bytes, int low, int high) {
+        return V::And(V::Less(Byte(low - 1), bytes), V::Less(bytes, Byte(high + 1)));
+    }
+    // A continuation byte, 0x80 to 0xBF.
+    static TBytes Continues(TBytes bytes) {
+        return V::Less(bytes, Byte(0xC0));
+    }
+};
