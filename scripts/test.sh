@@ -5,8 +5,8 @@
 # --thorough, as CI runs it, also checks the formatting (clang-format) and the shell scripts
 # (shellcheck), runs clang-tidy on the core, the command line and the window (.clang-tidy), runs
 # the suite built with AddressSanitizer and UndefinedBehaviorSanitizer, the core's and the
-# command line's tests built with ThreadSanitizer, the differential fuzzer for a minute (with
-# clang), the core's and the command line's tests built for arm64 and s390x and run under
+# command line's tests built with ThreadSanitizer, the differential fuzzers of the transcriber
+# and of the input summary for a minute each (with clang), the core's and the command line's tests built for arm64 and s390x and run under
 # qemu-user, installs and removes the Debian package (needs root), and then does what --windows
 # does.
 # --windows alone builds the Windows part with MinGW-w64 and runs its tests under Wine, in a
@@ -66,17 +66,17 @@ run_clang_tidy() {
         ':!frontend/win32/*' |
         xargs clang-tidy -p build-tests --quiet
 }
-fuzz_transcriber() {
+# Runs one of the differential fuzzers, each against its reference, for a minute from the seeds.
+run_fuzzer() {
+    local fuzzer=$1
     build_preset fuzz
     # Not local: the trap runs when the step's own subshell exits, after this function has
     # returned, whether it passed or failed.
     scratch=$(mktemp -d)
     trap 'rm -rf "$scratch"' EXIT
     mkdir "$scratch/corpus"
-    echo "Fuzzing the transcriber against the reference rule for 60 seconds"
-    if ! build-fuzz/tests/transcriber_fuzzer -max_total_time=60 -max_len=4096 \
-        -print_final_stats=1 -artifact_prefix="$scratch/" "$scratch/corpus" tests/fuzz/corpus \
-        >"$scratch/fuzz.log" 2>&1; then
+    if ! "build-fuzz/tests/$fuzzer" -max_total_time=60 -max_len=4096 -print_final_stats=1 \
+        -artifact_prefix="$scratch/" "$scratch/corpus" tests/fuzz/corpus >"$scratch/fuzz.log" 2>&1; then
         cat "$scratch/fuzz.log" >&2
         echo "The fuzzer found a difference; the input is in the log above" >&2
         return 1
@@ -95,7 +95,8 @@ if $thorough; then
     run_step "formatting (clang-format)" check_formatting
     run_step "shell scripts (shellcheck)" check_shell_scripts
     run_step "clang-tidy on the core, the command line and the window" run_clang_tidy
-    run_step "differential fuzzer, 60 seconds" fuzz_transcriber
+    run_step "differential fuzzer of the transcriber, 60 seconds" run_fuzzer transcriber_fuzzer
+    run_step "differential fuzzer of the input summary, 60 seconds" run_fuzzer summary_fuzzer
     run_step "tests under AddressSanitizer and UBSan" test_preset sanitizers
     # The read-ahead thread is the core's only concurrency; the window is left out.
     run_step "core and command-line tests under ThreadSanitizer" test_preset threads
