@@ -37,8 +37,9 @@ std::string JoinedText(const std::vector<std::string>& parts, std::string_view s
     return text;
 }
 
-// A JSON string: bytes that are not UTF-8 become U+FFFD, controls, quotes and backslashes
-// escapes.
+// A JSON string: bytes that are not UTF-8 become U+FFFD; quotes, backslashes and the control
+// characters (C0, DEL and C1, which a terminal may take as commands) become escapes, which a
+// JSON reader turns back into the same characters.
 std::string JsonString(std::string_view bytes) {
     std::string text = "\"";
     for (std::size_t at = 0; at < bytes.size();) {
@@ -52,9 +53,10 @@ std::string JsonString(std::string_view bytes) {
         if (byte == '"' || byte == '\\') {
             text += '\\';
             text += bytes[at];
-        } else if (byte < 32) {
+        } else if (const char32_t point = Utf8CodePoint(bytes.substr(at, length));
+                   point < 32 || (point >= 0x7F && point < 0xA0)) {
             char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(point));
             text += escape;
         } else {
             text += bytes.substr(at, length);

@@ -56,16 +56,6 @@ bool MayComplete(std::string_view bytes) {
     });
 }
 
-// The code point of a well-formed character of two to four bytes.
-char32_t CodePoint(std::string_view character) {
-    const auto byte = [&](std::size_t i) { return static_cast<char32_t>(character[i]) & 0xFF; };
-    char32_t point = byte(0) & (0x7F >> character.size());
-    for (std::size_t i = 1; i < character.size(); ++i) {
-        point = point << 6 | (byte(i) & 0x3F);
-    }
-    return point;
-}
-
 } // namespace
 
 int WatchedIndex(char32_t codePoint) {
@@ -469,7 +459,7 @@ void TInputSummary::TState::TakeCharacter(std::string_view bytes, std::uint64_t 
         return;
     }
     decodedUntil_ = at + length;
-    const char32_t point = CodePoint(bytes.substr(0, length));
+    const char32_t point = Utf8CodePoint(bytes.substr(0, length));
     const int index = WatchedIndex(point);
     if (index < 0 || (point == 0xFEFF && at == 0)) { // a byte-order mark is a hint
         return;

@@ -58,7 +58,7 @@ std::string GroupedNumber(std::uint64_t number) {
 }
 
 std::string TimesText(std::uint64_t count) {
-    if (count <= 2) {
+    if (count == 1 || count == 2) {
         return count == 1 ? "once" : "twice";
     }
     return GroupedNumber(count) + " times";

@@ -53,4 +53,16 @@ std::size_t Utf8CharacterLength(std::string_view text) {
     return leads->Length;
 }
 
+char32_t Utf8CodePoint(std::string_view character) {
+    const auto byte = [&](std::size_t i) { return static_cast<char32_t>(character[i]) & 0xFF; };
+    if (character.size() == 1) {
+        return byte(0);
+    }
+    char32_t point = byte(0) & (0x7F >> character.size());
+    for (std::size_t i = 1; i < character.size(); ++i) {
+        point = point << 6 | (byte(i) & 0x3F);
+    }
+    return point;
+}
+
 } // namespace kestrand

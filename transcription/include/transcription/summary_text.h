@@ -24,7 +24,7 @@ std::string_view HintText(THint hint);
 // A count with its thousands grouped: "1,200".
 std::string GroupedNumber(std::uint64_t number);
 
-// "once", "twice" or "3 times".
+// "once", "twice", or "0 times", "3 times" and so on.
 std::string TimesText(std::uint64_t count);
 
 // The line ends: "1,200 CR LF and 3 LF line ends: mixed", "1 LF line end", "no line ends".

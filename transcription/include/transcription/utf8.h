@@ -11,4 +11,7 @@ namespace kestrand {
 // as text.
 std::size_t Utf8CharacterLength(std::string_view text);
 
+// The code point of `character`, one well-formed UTF-8 character whole.
+char32_t Utf8CodePoint(std::string_view character);
+
 } // namespace kestrand
