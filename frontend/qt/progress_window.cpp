@@ -14,13 +14,17 @@ namespace kestrand {
 namespace {
 
 constexpr int kRefreshMilliseconds = 100;
-constexpr int kBarSteps = 1000;
+
+std::string DataSize(std::uint64_t bytes) {
+    return QLocale().formattedDataSize(static_cast<qint64>(bytes)).toStdString();
+}
 
 } // namespace
 
 TProgressWindow::TProgressWindow(const QString& inputName, const TConversionMonitor& monitor,
                                  QWidget* parent)
-    : QDialog(parent), monitor_(monitor), done_(new QLabel(this)), bar_(new QProgressBar(this)) {
+    : QDialog(parent), monitor_(monitor), done_(new QLabel(this)), bar_(new QProgressBar(this)),
+      report_(DataSize) {
     setWindowTitle(tr("Converting"));
     auto* name = new QLabel(inputName, this);
     name->setObjectName("InputName");
@@ -41,29 +45,16 @@ TProgressWindow::TProgressWindow(const QString& inputName, const TConversionMoni
 }
 
 void TProgressWindow::Refresh() {
-    const QLocale locale;
-    const auto bytes = monitor_.BytesRead();
-    const auto total = monitor_.Total();
-    const auto seconds = static_cast<double>(std::max<qint64>(elapsed_.elapsed(), 1)) / 1000.0;
-    const QString rate = tr("%1/s").arg(
-        locale.formattedDataSize(static_cast<qint64>(static_cast<double>(bytes) / seconds)));
-    const bool moved = std::exchange(lastBytes_, bytes) != bytes;
-    const TWaitingFor waiting = monitor_.WaitingFor();
-    if (total) {
-        bar_->setRange(0, kBarSteps);
-        bar_->setValue(int(std::min(bytes, *total) * kBarSteps / *total));
-        done_->setText(tr("%1 of %2, %3")
-                           .arg(locale.formattedDataSize(qint64(bytes)),
-                                locale.formattedDataSize(qint64(*total)), rate));
+    const auto seconds = static_cast<double>(elapsed_.elapsed()) / 1000.0;
+    const TProgressReport::TView view =
+        report_.Next(monitor_.BytesRead(), monitor_.Total(), monitor_.WaitingFor(), seconds);
+    if (view.BarStep) {
+        bar_->setRange(0, TProgressReport::kBarSteps);
+        bar_->setValue(*view.BarStep);
     } else {
         bar_->setRange(0, 0);
-        done_->setText(tr("%1, %2").arg(locale.formattedDataSize(qint64(bytes)), rate));
     }
-    if (!moved && waiting == TWaitingFor::InputWriter) {
-        done_->setText(tr("Waiting for the input's writer…"));
-    } else if (!moved && waiting == TWaitingFor::OutputReader) {
-        done_->setText(tr("Waiting for the output's reader…"));
-    }
+    done_->setText(QString::fromStdString(view.Text));
 }
 
 } // namespace kestrand

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "frontend/progress_report.h"
+
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -32,7 +34,7 @@ private:
     QProgressBar* bar_;
     QElapsedTimer elapsed_;
     QTimer refresh_;
-    std::uint64_t lastBytes_ = 0;
+    TProgressReport report_;
 };
 
 } // namespace kestrand

@@ -1,6 +1,7 @@
 #include "frontend/win32/progress_window.h"
 
 #include "frontend/win32/window_class.h"
+#include "transcription/utf16.h"
 
 #include <algorithm>
 #include <commctrl.h>
@@ -13,21 +14,20 @@ namespace {
 
 constexpr UINT_PTR kRefreshTimer = 1;
 constexpr UINT kRefreshMilliseconds = 100;
-constexpr int kBarSteps = 1000;
 constexpr int kWidth = 360; // client area at 96 dots per inch
 constexpr int kHeight = 128;
 
-std::wstring DataSize(std::uint64_t bytes) {
+std::string DataSize(std::uint64_t bytes) {
     wchar_t text[32];
     ::StrFormatByteSizeW(static_cast<LONGLONG>(bytes), text, std::size(text));
-    return text;
+    return ToUtf8(text);
 }
 
 } // namespace
 
 TProgressWindow::TProgressWindow(HWND owner, const std::wstring& inputName,
                                  const TConversionMonitor& monitor, std::function<void()> cancel)
-    : monitor_(monitor), cancel_(std::move(cancel)) {
+    : monitor_(monitor), cancel_(std::move(cancel)), report_(DataSize) {
     const UINT dpi = ::GetDpiForWindow(owner);
     const auto scaled = [dpi](int pixels) { return ::MulDiv(pixels, static_cast<int>(dpi), 96); };
     RECT frame{0, 0, scaled(kWidth), scaled(kHeight)};
@@ -107,34 +107,20 @@ LRESULT CALLBACK TProgressWindow::WindowProc(HWND window, UINT message, WPARAM w
 }
 
 void TProgressWindow::Refresh() {
-    const std::uint64_t bytes = monitor_.BytesRead();
-    const auto total = monitor_.Total();
-    const double seconds = std::max(
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count(), 0.001);
-    const std::wstring rate =
-        DataSize(static_cast<std::uint64_t>(static_cast<double>(bytes) / seconds)) + L"/s";
-    const bool moved = std::exchange(lastBytes_, bytes) != bytes;
-    std::wstring text;
-    LONG_PTR style = ::GetWindowLongPtrW(bar_, GWL_STYLE);
-    if (total) {
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    const TProgressReport::TView view =
+        report_.Next(monitor_.BytesRead(), monitor_.Total(), monitor_.WaitingFor(), seconds);
+    const LONG_PTR style = ::GetWindowLongPtrW(bar_, GWL_STYLE);
+    if (view.BarStep) {
         ::SetWindowLongPtrW(bar_, GWL_STYLE, style & ~PBS_MARQUEE);
-        ::SendMessageW(bar_, PBM_SETRANGE32, 0, kBarSteps);
-        ::SendMessageW(bar_, PBM_SETPOS, std::min(bytes, *total) * kBarSteps / *total, 0);
-        text = DataSize(bytes) + L" of " + DataSize(*total) + L", " + rate;
-    } else {
-        if ((style & PBS_MARQUEE) == 0) {
-            ::SetWindowLongPtrW(bar_, GWL_STYLE, style | PBS_MARQUEE);
-            ::SendMessageW(bar_, PBM_SETMARQUEE, TRUE, 0);
-        }
-        text = DataSize(bytes) + L", " + rate;
+        ::SendMessageW(bar_, PBM_SETRANGE32, 0, TProgressReport::kBarSteps);
+        ::SendMessageW(bar_, PBM_SETPOS, static_cast<WPARAM>(*view.BarStep), 0);
+    } else if ((style & PBS_MARQUEE) == 0) {
+        ::SetWindowLongPtrW(bar_, GWL_STYLE, style | PBS_MARQUEE);
+        ::SendMessageW(bar_, PBM_SETMARQUEE, TRUE, 0);
     }
-    const TWaitingFor waiting = monitor_.WaitingFor();
-    if (!moved && waiting == TWaitingFor::InputWriter) {
-        text = L"Waiting for the input's writer\u2026";
-    } else if (!moved && waiting == TWaitingFor::OutputReader) {
-        text = L"Waiting for the output's reader\u2026";
-    }
-    ::SetWindowTextW(done_, text.c_str());
+    ::SetWindowTextW(done_, ToUtf16(view.Text).c_str());
 }
 
 } // namespace kestrand

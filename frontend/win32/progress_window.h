@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frontend/progress_report.h"
 #include "transcription/conversion_monitor.h"
 
 #include <chrono>
@@ -30,7 +31,7 @@ private:
     const TConversionMonitor& monitor_;
     std::function<void()> cancel_;
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
-    std::uint64_t lastBytes_ = 0;
+    TProgressReport report_;
     HWND window_ = nullptr;
     HWND bar_ = nullptr;
     HWND done_ = nullptr;
