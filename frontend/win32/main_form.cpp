@@ -1,6 +1,5 @@
 #include "frontend/win32/main_form.h"
 
-#include "frontend/win32/window_class.h"
 #include "transcription/utf16.h"
 
 #include <cwctype>
@@ -23,13 +22,13 @@ constexpr POINT kDesignedPosition{192, 107};
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD kExtendedStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES;
 
-enum class TFont { Window, Prompt, Button };
+enum class TFontKind { Window, Prompt, Button };
 
 struct TDesign {
     const wchar_t* Kind;
     const wchar_t* Text;
     RECT Bounds; // left, top, right, bottom
-    TFont Font;
+    TFontKind Font;
     DWORD Style;
 };
 
@@ -38,18 +37,18 @@ constexpr DWORD kButton = WS_TABSTOP | BS_PUSHBUTTON;
 
 // In creation order, which is the tab order and the order mnemonics are offered in.
 constexpr std::array<TDesign, kControlCount> kDesign{{
-    {L"STATIC", L"Name of &input file:", {8, 18, 126, 38}, TFont::Prompt, SS_LEFT},
-    {L"STATIC", L"Name of &output file:", {8, 56, 134, 76}, TFont::Prompt, SS_LEFT},
-    {L"STATIC", L"String &before Ansi Code:", {8, 96, 165, 116}, TFont::Prompt, SS_LEFT},
-    {L"STATIC", L"String &after Ansi Code:", {8, 128, 152, 148}, TFont::Prompt, SS_LEFT},
-    {L"EDIT", L"", {160, 18, 433, 39}, TFont::Window, kEdit},
-    {L"EDIT", L"", {160, 56, 433, 77}, TFont::Window, kEdit},
-    {L"EDIT", L"<#", {160, 94, 217, 115}, TFont::Window, kEdit},
-    {L"EDIT", L"#>", {160, 128, 217, 149}, TFont::Window, kEdit},
-    {L"BUTTON", L"&Search...", {448, 16, 513, 41}, TFont::Button, kButton},
-    {L"BUTTON", L"Sea&rch...", {448, 54, 513, 79}, TFont::Button, kButton},
-    {L"BUTTON", L"&OK", {368, 136, 433, 161}, TFont::Button, kButton},
-    {L"BUTTON", L"&Cancel", {448, 136, 513, 161}, TFont::Button, kButton},
+    {L"STATIC", L"Name of &input file:", {8, 18, 126, 38}, TFontKind::Prompt, SS_LEFT},
+    {L"STATIC", L"Name of &output file:", {8, 56, 134, 76}, TFontKind::Prompt, SS_LEFT},
+    {L"STATIC", L"String &before Ansi Code:", {8, 96, 165, 116}, TFontKind::Prompt, SS_LEFT},
+    {L"STATIC", L"String &after Ansi Code:", {8, 128, 152, 148}, TFontKind::Prompt, SS_LEFT},
+    {L"EDIT", L"", {160, 18, 433, 39}, TFontKind::Window, kEdit},
+    {L"EDIT", L"", {160, 56, 433, 77}, TFontKind::Window, kEdit},
+    {L"EDIT", L"<#", {160, 94, 217, 115}, TFontKind::Window, kEdit},
+    {L"EDIT", L"#>", {160, 128, 217, 149}, TFontKind::Window, kEdit},
+    {L"BUTTON", L"&Search...", {448, 16, 513, 41}, TFontKind::Button, kButton},
+    {L"BUTTON", L"Sea&rch...", {448, 54, 513, 79}, TFontKind::Button, kButton},
+    {L"BUTTON", L"&OK", {368, 136, 433, 161}, TFontKind::Button, kButton},
+    {L"BUTTON", L"&Cancel", {448, 136, 513, 161}, TFontKind::Button, kButton},
 }};
 
 constexpr std::size_t Index(TControl control) {
@@ -95,13 +94,8 @@ HFONT DesignFont(int pixels, int weight, UINT dpi) {
 TMainForm::TMainForm(TPrompts& prompts) : prompts_(prompts), applicationName_(ProgramName()) {
     RECT frame{0, 0, kClientWidth, kClientHeight};
     ::AdjustWindowRectExForDpi(&frame, kStyle, FALSE, kExtendedStyle, 96);
-    window_ = ::CreateWindowExW(kExtendedStyle, RegisteredClass(L"KestrandMainForm", WindowProc),
-                                L"Kestrand", kStyle, kDesignedPosition.x, kDesignedPosition.y,
-                                frame.right - frame.left, frame.bottom - frame.top, nullptr,
-                                nullptr, ::GetModuleHandleW(nullptr), this);
-    if (window_ == nullptr) {
-        throw std::runtime_error("The window could not be created");
-    }
+    ::OffsetRect(&frame, kDesignedPosition.x - frame.left, kDesignedPosition.y - frame.top);
+    Create(kExtendedStyle, L"KestrandMainForm", L"Kestrand", kStyle, frame, nullptr);
     for (std::size_t i = 0; i < kControlCount; ++i) {
         const TDesign& design = kDesign[i];
         controls_[i] = ::CreateWindowExW(
@@ -120,12 +114,7 @@ TMainForm::TMainForm(TPrompts& prompts) : prompts_(prompts), applicationName_(Pr
 TMainForm::~TMainForm() {
     progress_.reset();
     task_.reset();
-    if (::IsWindow(window_)) {
-        ::DestroyWindow(window_);
-    }
-    for (const HFONT font : {font_, promptFont_, buttonFont_}) {
-        ::DeleteObject(font);
-    }
+    Destroy();
 }
 
 void TMainForm::SetInputFile(const std::wstring& name) {
@@ -135,24 +124,23 @@ void TMainForm::SetInputFile(const std::wstring& name) {
 // Places the window and its controls for `dpi`, the design scaled.
 void TMainForm::Layout(UINT dpi) {
     const auto scaled = [dpi](LONG pixels) { return ::MulDiv(pixels, static_cast<int>(dpi), 96); };
-    // The old fonts go only once no control uses them.
-    const std::array<HFONT, 3> old{font_, promptFont_, buttonFont_};
-    font_ = DesignFont(11, FW_NORMAL, dpi);
-    promptFont_ = DesignFont(13, FW_NORMAL, dpi);
-    buttonFont_ = DesignFont(11, FW_BOLD, dpi);
-    ::SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    TFont font(DesignFont(11, FW_NORMAL, dpi));
+    TFont promptFont(DesignFont(13, FW_NORMAL, dpi));
+    TFont buttonFont(DesignFont(11, FW_BOLD, dpi));
+    ::SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
     for (std::size_t i = 0; i < kControlCount; ++i) {
         const RECT& bounds = kDesign[i].Bounds;
-        const HFONT font = kDesign[i].Font == TFont::Prompt   ? promptFont_
-                           : kDesign[i].Font == TFont::Button ? buttonFont_
-                                                              : font_;
+        const HFONT controlFont = kDesign[i].Font == TFontKind::Prompt   ? promptFont.Get()
+                                  : kDesign[i].Font == TFontKind::Button ? buttonFont.Get()
+                                                                         : font.Get();
         ::MoveWindow(controls_[i], scaled(bounds.left), scaled(bounds.top),
                      scaled(bounds.right - bounds.left), scaled(bounds.bottom - bounds.top), FALSE);
-        ::SendMessageW(controls_[i], WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+        ::SendMessageW(controls_[i], WM_SETFONT, reinterpret_cast<WPARAM>(controlFont), TRUE);
     }
-    for (const HFONT font : old) {
-        ::DeleteObject(font);
-    }
+    // The old fonts go, with the locals, only now that no control uses them.
+    font_ = std::move(font);
+    promptFont_ = std::move(promptFont);
+    buttonFont_ = std::move(buttonFont);
     RECT frame{0, 0, scaled(kClientWidth), scaled(kClientHeight)};
     ::AdjustWindowRectExForDpi(&frame, kStyle, FALSE, kExtendedStyle, dpi);
     ::SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
@@ -227,21 +215,11 @@ bool TMainForm::TakeMnemonic(wchar_t letter) {
     return false;
 }
 
-LRESULT CALLBACK TMainForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = WindowObject<TMainForm>(window, message, lParam);
-    if (self == nullptr || self->window_ == nullptr) {
-        return ::DefWindowProcW(window, message, wParam, lParam);
-    }
-    // No failure crosses the system's frames: it is shown, and the window goes on.
-    try {
-        return self->Handle(message, wParam, lParam);
-    } catch (const std::exception& failure) {
-        self->prompts_.Show(window, FailureMessage(self->applicationName_, failure.what()));
-    }
-    return 0;
+void TMainForm::Failed(const std::exception& failure) {
+    prompts_.Show(window_, FailureMessage(applicationName_, failure.what()));
 }
 
-LRESULT TMainForm::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT TMainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_COMMAND:
         if (HIWORD(wParam) == BN_CLICKED) {
@@ -293,7 +271,7 @@ LRESULT TMainForm::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
         break;
     }
-    return ::DefWindowProcW(window_, message, wParam, lParam);
+    return Default(message, wParam, lParam);
 }
 
 void TMainForm::Command(int id) {
@@ -350,9 +328,10 @@ void TMainForm::OKButtonClick() {
 
 void TMainForm::ShowProgress() {
     if (Busy()) {
-        progress_ =
-            std::make_unique<TProgressWindow>(window_, TextOf(Control(TControl::InputFilename)),
-                                              task_->Monitor(), [this] { task_->Cancel(); });
+        progress_ = std::make_unique<TProgressWindow>(
+            window_, TextOf(Control(TControl::InputFilename)), task_->Monitor(),
+            [this] { task_->Cancel(); },
+            [this](const std::exception& failure) { Failed(failure); });
     }
 }
 

@@ -4,6 +4,7 @@
 #include "frontend/win32/conversion_task.h"
 #include "frontend/win32/progress_window.h"
 #include "frontend/win32/prompts.h"
+#include "frontend/win32/window.h"
 
 #include <array>
 #include <memory>
@@ -31,14 +32,11 @@ inline constexpr std::size_t kControlCount = 12;
 
 // The one window: the four fields of a request, the two choosers, OK and Cancel. Closing it
 // ends the message loop.
-class TMainForm {
+class TMainForm final : public TWindow {
 public:
     explicit TMainForm(TPrompts& prompts);
     ~TMainForm();
-    TMainForm(const TMainForm&) = delete;
-    TMainForm& operator=(const TMainForm&) = delete;
 
-    HWND Handle() const { return window_; }
     HWND Control(TControl control) const { return controls_[static_cast<std::size_t>(control)]; }
     bool Busy() const { return task_ != nullptr; }
     void SetInputFile(const std::wstring& name);
@@ -54,8 +52,9 @@ public:
     void OKButtonClick();
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Shown, and the window goes on.
+    void Failed(const std::exception& failure) override;
     void Command(int id);
     void Layout(UINT dpi);
     bool TakeMnemonic(wchar_t letter);
@@ -68,11 +67,10 @@ private:
 
     TPrompts& prompts_;
     std::string applicationName_;
-    HWND window_ = nullptr;
     std::array<HWND, kControlCount> controls_{};
-    HFONT font_ = nullptr;
-    HFONT promptFont_ = nullptr;
-    HFONT buttonFont_ = nullptr;
+    TFont font_;
+    TFont promptFont_;
+    TFont buttonFont_;
     HWND lastFocus_ = nullptr;
     std::unique_ptr<TConversionTask> task_;
     std::unique_ptr<TProgressWindow> progress_;

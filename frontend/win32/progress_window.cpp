@@ -1,6 +1,5 @@
 #include "frontend/win32/progress_window.h"
 
-#include "frontend/win32/window_class.h"
 #include "transcription/utf16.h"
 
 #include <algorithm>
@@ -26,8 +25,9 @@ std::string DataSize(std::uint64_t bytes) {
 } // namespace
 
 TProgressWindow::TProgressWindow(HWND owner, const std::wstring& inputName,
-                                 const TConversionMonitor& monitor, std::function<void()> cancel)
-    : monitor_(monitor), cancel_(std::move(cancel)), report_(DataSize) {
+                                 const TConversionMonitor& monitor, std::function<void()> cancel,
+                                 std::function<void(const std::exception&)> failed)
+    : monitor_(monitor), cancel_(std::move(cancel)), failed_(std::move(failed)), report_(DataSize) {
     const UINT dpi = ::GetDpiForWindow(owner);
     const auto scaled = [dpi](int pixels) { return ::MulDiv(pixels, static_cast<int>(dpi), 96); };
     RECT frame{0, 0, scaled(kWidth), scaled(kHeight)};
@@ -37,22 +37,21 @@ TProgressWindow::TProgressWindow(HWND owner, const std::wstring& inputName,
     ::GetWindowRect(owner, &ownerFrame);
     const int width = frame.right - frame.left;
     const int height = frame.bottom - frame.top;
-    window_ = ::CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT,
-                                RegisteredClass(L"KestrandProgress", WindowProc), L"Converting",
-                                kStyle, (ownerFrame.left + ownerFrame.right - width) / 2,
-                                (ownerFrame.top + ownerFrame.bottom - height) / 2, width, height,
-                                owner, nullptr, ::GetModuleHandleW(nullptr), this);
+    const int left = (ownerFrame.left + ownerFrame.right - width) / 2;
+    const int top = (ownerFrame.top + ownerFrame.bottom - height) / 2;
+    Create(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, L"KestrandProgress", L"Converting", kStyle,
+           {left, top, left + width, top + height}, owner);
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
     ::SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi);
-    font_ = ::CreateFontIndirectW(&metrics.lfMessageFont);
+    font_ = TFont(::CreateFontIndirectW(&metrics.lfMessageFont));
     const auto child = [&](const wchar_t* kind, const wchar_t* text, DWORD style, int x, int y,
                            int w, int h, int id) {
         HWND control =
             ::CreateWindowExW(0, kind, text, WS_CHILD | WS_VISIBLE | style, scaled(x), scaled(y),
                               scaled(w), scaled(h), window_,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
-        ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+        ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
         return control;
     };
     child(L"STATIC", inputName.c_str(), SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS, 12, 12, 336, 20,
@@ -68,8 +67,7 @@ TProgressWindow::TProgressWindow(HWND owner, const std::wstring& inputName,
 }
 
 TProgressWindow::~TProgressWindow() {
-    ::DestroyWindow(window_);
-    ::DeleteObject(font_);
+    Destroy();
 }
 
 bool TProgressWindow::PreTranslate(MSG& message) {
@@ -83,27 +81,22 @@ bool TProgressWindow::PreTranslate(MSG& message) {
     return ::IsDialogMessageW(window_, &message) != FALSE;
 }
 
-LRESULT CALLBACK TProgressWindow::WindowProc(HWND window, UINT message, WPARAM wParam,
-                                             LPARAM lParam) {
-    auto* self = WindowObject<TProgressWindow>(window, message, lParam);
-    if (self != nullptr) {
-        switch (message) {
-        case WM_TIMER:
-            self->Refresh();
-            return 0;
-        case WM_COMMAND:
-            if (LOWORD(wParam) == IDCANCEL) {
-                self->cancel_();
-            }
-            return 0;
-        case WM_CLOSE:
-            self->cancel_();
-            return 0;
-        default:
-            break;
+LRESULT TProgressWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_TIMER:
+        Refresh();
+        return 0;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDCANCEL) {
+            cancel_();
         }
+        return 0;
+    case WM_CLOSE:
+        cancel_();
+        return 0;
+    default:
+        return Default(message, wParam, lParam);
     }
-    return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
 void TProgressWindow::Refresh() {
