@@ -3,7 +3,8 @@
 # shellcheck disable=SC2317
 # Builds Kestrand with its tests (installing what is missing) and runs every test.
 # --thorough, as CI runs it, also checks the formatting (clang-format) and the shell scripts
-# (shellcheck), runs clang-tidy on the core, the command line and the window (.clang-tidy), runs
+# (shellcheck), runs clang-tidy on the core, the command line and the window (.clang-tidy), for
+# Linux and for Windows, runs
 # the suite built with AddressSanitizer and UndefinedBehaviorSanitizer, the core's and the
 # command line's tests built with ThreadSanitizer, the differential fuzzers of the transcriber
 # and of the input summary for a minute each (with clang), the core's and the command line's tests built for arm64 and s390x and run under
@@ -66,6 +67,22 @@ run_clang_tidy() {
         ':!frontend/win32/*' |
         xargs clang-tidy -p build-tests --quiet
 }
+# The Windows file layer and window, through the compile commands of the Windows build, with
+# clang told the target and MinGW-w64's C++ and system headers (not GCC's own intrinsics,
+# which clang brings itself).
+run_clang_tidy_windows() {
+    ensure_packages "${WINDOWS_PACKAGES[@]}"
+    cmake --preset windows >/dev/null
+    local folder arguments=(--extra-arg=--target=x86_64-w64-mingw32)
+    while read -r folder; do
+        arguments+=("--extra-arg=-isystem$folder")
+    done < <(x86_64-w64-mingw32-g++-posix -E -x c++ - -v </dev/null 2>&1 |
+        sed -n '/#include <...> search starts here:/,/End of search list./s/^ //p' |
+        grep -v -E '/include(-fixed)?$')
+    git ls-files 'transcription/windows/*.cpp' 'frontend/win32/*.cpp' |
+        xargs clang-tidy -p build-windows --quiet "${arguments[@]}" \
+            --extra-arg=-isystem/usr/x86_64-w64-mingw32/include
+}
 # Runs one of the differential fuzzers, each against its reference, for a minute from the seeds.
 run_fuzzer() {
     local fuzzer=$1
@@ -95,6 +112,7 @@ if $thorough; then
     run_step "formatting (clang-format)" check_formatting
     run_step "shell scripts (shellcheck)" check_shell_scripts
     run_step "clang-tidy on the core, the command line and the window" run_clang_tidy
+    run_step "clang-tidy on the Windows file layer and window (MinGW-w64)" run_clang_tidy_windows
     run_step "differential fuzzer of the transcriber, 60 seconds" run_fuzzer transcriber_fuzzer
     run_step "differential fuzzer of the input summary, 60 seconds" run_fuzzer summary_fuzzer
     run_step "tests under AddressSanitizer and UBSan" test_preset sanitizers

@@ -8,7 +8,7 @@
 // core.
 
 #include "transcription/block_masks.h"
-#include "transcription/vectors/vectors.h"
+#include "transcription/vector/vectors.h"
 
 #include <cstddef>
 #include <cstdint>

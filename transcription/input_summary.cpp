@@ -1,6 +1,7 @@
 #include "transcription/input_summary.h"
 
 #include "transcription/block_instructions.h"
+#include "transcription/findings/hint_scanner.h"
 #include "transcription/utf8.h"
 
 #include <algorithm>
@@ -16,10 +17,6 @@ namespace {
 using blocks::kBlock;
 using blocks::TSummaryMasks;
 
-// The encoding hints look at the input's start only.
-constexpr std::uint64_t kHintSample = 4096;
-// Fewer bytes than two UTF-16 characters say nothing of the encoding.
-constexpr std::uint64_t kShortestUtf16Guess = 4;
 constexpr std::size_t kLongestCharacter = 4;
 
 // How many bytes a lead byte promises; 0 for a byte that begins no character.
@@ -119,7 +116,7 @@ struct TInputSummary::TState {
     template <class TPlaceOf>
     void Found(TTally& tally, TFinding::TKind kind, std::uint32_t value, const TPlaceOf& place,
                bool listened);
-    template <class TPlaceOf> void TakeCode(unsigned code, std::uint64_t at, const TPlaceOf& place);
+    template <class TPlaceOf> void TakeCode(unsigned code, const TPlaceOf& place);
     template <class TPlaceOf>
     void TakeCharacter(std::string_view bytes, std::uint64_t at, const TPlaceOf& place);
     template <class TPlaceOf> void TakeInvalid(char byte, const TPlaceOf& place);
@@ -129,7 +126,6 @@ struct TInputSummary::TState {
                    const TPlaceOf& place);
     void SettleOpenMatches(TMarkerSearch& search, std::string_view next, bool last);
     static void CountCompleteMatches(TMarkerSearch& search);
-    void SetHints();
 
     TSummaryOptions options_;
     TSummaryFigures figures_;
@@ -159,9 +155,7 @@ struct TInputSummary::TState {
     std::string openCharacter_;
     std::uint64_t openCharacterStart_ = 0;
     TPlace openCharacterPlace_;
-    std::string head_; // the first bytes, for the byte-order marks
-    std::uint64_t nulsAtEven_ = 0;
-    std::uint64_t nulsAtOdd_ = 0;
+    findings::THintScanner hints_;
 };
 
 TInputSummary::TState::TState(TSummaryOptions options)
@@ -288,9 +282,9 @@ void TInputSummary::TState::LookCloser(std::size_t at, std::size_t valid) {
     std::uint64_t closer = (masks.Control & ~(masks.Lf | masks.Cr | masks.Tab)) | characters.Look |
                            masks.Marker | (WantsPlace('\t') ? masks.Tab : 0) |
                            (WantsPlace('\r') ? loneCr : 0);
-    // NULs near the start count for the hints.
-    const std::uint32_t counted =
-        offset_ + at < kHintSample ? onlyCounted_ & ~std::uint32_t{1} : onlyCounted_;
+    // What was only counted when the block began: a code whose first place comes up in the
+    // block goes on through TakeByte, which leaves tabs and CRs to the lanes.
+    const std::uint32_t counted = onlyCounted_;
     constexpr std::uint32_t kInLanes = 1U << '\n' | 1U << '\r' | 1U << '\t';
     if ((counted | kInLanes) == ~std::uint32_t{0}) {
         // Every other code is only counted, in a loop that does nothing else.
@@ -381,7 +375,7 @@ void TInputSummary::TState::TakeByte(std::size_t at, int bit, std::uint64_t lone
     const auto value = static_cast<unsigned char>(byte);
     if (value < 32) {
         if (value != '\n' && (value != '\r' || (loneCr >> bit & 1) != 0)) {
-            TakeCode(value, offset_ + at, place);
+            TakeCode(value, place);
         }
         return;
     }
@@ -430,13 +424,10 @@ void TInputSummary::TState::Found(TTally& tally, TFinding::TKind kind, std::uint
 }
 
 template <class TPlaceOf>
-void TInputSummary::TState::TakeCode(unsigned code, std::uint64_t at, const TPlaceOf& place) {
+void TInputSummary::TState::TakeCode(unsigned code, const TPlaceOf& place) {
     TTally& tally = figures_.Codes[code];
     if (code != '\t' && code != '\r') { // counted with the block
         ++tally.Count;
-    }
-    if (code == 0 && at < kHintSample) {
-        ++(at % 2 == 0 ? nulsAtEven_ : nulsAtOdd_);
     }
     Found(tally, TFinding::TKind::Code, code, place, Listens(code));
 }
@@ -545,25 +536,6 @@ void TInputSummary::TState::CountCompleteMatches(TMarkerSearch& search) {
     search.Open.erase(search.Open.begin(), complete);
 }
 
-// UTF-16 shows as its byte-order mark, or, in text mostly of ASCII, as NULs at every other
-// byte of the start: the high bytes of its characters.
-void TInputSummary::TState::SetHints() {
-    const std::uint64_t sample = std::min(offset_, kHintSample);
-    const std::uint64_t odd = sample / 2;
-    const std::uint64_t even = sample - odd;
-    const bool longEnough = sample >= kShortestUtf16Guess;
-    if (head_.starts_with("\xFF\xFE") ||
-        (longEnough && nulsAtEven_ == 0 && 2 * nulsAtOdd_ >= odd)) {
-        figures_.Hints.push_back(THint::Utf16Le);
-    } else if (head_.starts_with("\xFE\xFF") ||
-               (longEnough && nulsAtOdd_ == 0 && 2 * nulsAtEven_ >= even)) {
-        figures_.Hints.push_back(THint::Utf16Be);
-    }
-    if (head_.starts_with("\xEF\xBB\xBF")) {
-        figures_.Hints.push_back(THint::Utf8OrderMark);
-    }
-}
-
 TInputSummary::TInputSummary(TSummaryOptions options)
     : state_(std::make_unique<TState>(std::move(options))) {}
 
@@ -575,16 +547,14 @@ void TInputSummary::Feed(std::string_view chunk) {
     }
     TState& s = *state_;
     if (s.openCr_ && chunk.front() != '\n') {
-        s.TakeCode('\r', s.offset_ - 1, [&s] { return *s.openCr_; });
+        s.TakeCode('\r', [&s] { return *s.openCr_; });
     }
     s.openCr_.reset();
     s.SettleOpenCharacter(chunk, false);
     for (auto& search : s.markers_) {
         s.SettleOpenMatches(search, chunk, false);
     }
-    if (s.head_.size() < 3) {
-        s.head_ += chunk.substr(0, 3 - s.head_.size());
-    }
+    s.hints_.Feed(chunk);
     (s.*s.scan_)(chunk);
     s.offset_ += chunk.size();
     s.lastByte_ = chunk.back();
@@ -593,7 +563,7 @@ void TInputSummary::Feed(std::string_view chunk) {
 void TInputSummary::Finish() {
     TState& s = *state_;
     if (s.openCr_) {
-        s.TakeCode('\r', s.offset_ - 1, [&s] { return *s.openCr_; });
+        s.TakeCode('\r', [&s] { return *s.openCr_; });
         s.openCr_.reset();
     }
     s.SettleOpenCharacter({}, true);
@@ -606,7 +576,7 @@ void TInputSummary::Finish() {
     figures.Codes['\r'].Count = figures.Cr;
     figures.LastLineUnterminated = s.offset_ > 0 && s.lastByte_ != '\n';
     figures.Lines = s.lineFeeds_ + (figures.LastLineUnterminated ? 1 : 0);
-    s.SetHints();
+    figures.Hints = s.hints_.Hints();
 }
 
 const TSummaryFigures& TInputSummary::Figures() const {

@@ -11,11 +11,11 @@
 // defines would be compiled for the wide set too). Internal to the core: the only place that
 // names an instruction set.
 
-#include "transcription/vectors/portable.h"
+#include "transcription/vector/portable.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include "transcription/vectors/avx2.h"
-#include "transcription/vectors/sse2.h"
+#include "transcription/vector/avx2.h"
+#include "transcription/vector/sse2.h"
 #define KESTRAND_WIDE_TARGET KESTRAND_AVX2,
 #define KESTRAND_WIDE_REGION KESTRAND_AVX2_REGION
 #define KESTRAND_END_WIDE_REGION KESTRAND_END_AVX2_REGION
@@ -28,7 +28,7 @@ inline bool WideAvailable() {
 } // namespace kestrand::vectors
 #else
 #if defined(__aarch64__) && defined(__ARM_NEON)
-#include "transcription/vectors/neon.h"
+#include "transcription/vector/neon.h"
 namespace kestrand::vectors {
 using TBaseline = TNeon;
 }
