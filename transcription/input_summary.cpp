@@ -2,6 +2,7 @@
 
 #include "transcription/block_instructions.h"
 #include "transcription/findings/hint_scanner.h"
+#include "transcription/findings/marker_scanner.h"
 #include "transcription/utf8.h"
 
 #include <algorithm>
@@ -63,21 +64,6 @@ int WatchedIndex(char32_t codePoint) {
 }
 
 struct TInputSummary::TState {
-    // A place where a marker may begin, while its bytes arrive.
-    struct TOpenMatch {
-        std::uint64_t Start;
-        std::size_t Matched;
-        TPlace Place;
-    };
-
-    struct TMarkerSearch {
-        std::string Text;
-        TTally* Tally;
-        std::uint64_t FreeFrom = 0; // where the last occurrence counted ends
-        // In the order of their starts; at most one per byte of the marker.
-        std::vector<TOpenMatch> Open;
-    };
-
     explicit TState(TSummaryOptions options);
 
     // How far the lines of the chunk being scanned have been counted, for the places of what
@@ -121,11 +107,6 @@ struct TInputSummary::TState {
     void TakeCharacter(std::string_view bytes, std::uint64_t at, const TPlaceOf& place);
     template <class TPlaceOf> void TakeInvalid(char byte, const TPlaceOf& place);
     void SettleOpenCharacter(std::string_view next, bool last);
-    template <class TPlaceOf>
-    void Candidate(TMarkerSearch& search, std::string_view chunk, std::size_t at,
-                   const TPlaceOf& place);
-    void SettleOpenMatches(TMarkerSearch& search, std::string_view next, bool last);
-    static void CountCompleteMatches(TMarkerSearch& search);
 
     TSummaryOptions options_;
     TSummaryFigures figures_;
@@ -135,8 +116,7 @@ struct TInputSummary::TState {
     // UTF-8: such bytes are only counted.
     std::uint32_t onlyCounted_ = 0;
     bool invalidOnlyCounted_ = false;
-    std::vector<TMarkerSearch> markers_;
-    char firstBytes_[2] = {};
+    findings::TMarkerScanner markers_;
 
     std::uint64_t offset_ = 0; // of the chunk being scanned
     std::string_view chunk_;
@@ -162,18 +142,7 @@ TInputSummary::TState::TState(TSummaryOptions options)
     : options_(std::move(options)),
       scan_(options_.WidestVectors && vectors::WideAvailable() ? &TState::ScanWidest
                                                                : &TState::ScanBaseline),
-      listening_(options_.Listener != nullptr) {
-    for (auto [text, tally] : {std::pair{&options_.Before, &figures_.Before},
-                               std::pair{&options_.After, &figures_.After}}) {
-        if (!text->empty()) {
-            firstBytes_[markers_.size()] = text->front();
-            markers_.push_back({*text, tally, 0, {}});
-        }
-    }
-    if (markers_.size() == 1) {
-        firstBytes_[1] = firstBytes_[0];
-    }
-}
+      listening_(options_.Listener != nullptr), markers_(options_.Before, options_.After) {}
 
 void TInputSummary::TState::ScanBaseline(std::string_view chunk) {
     ScanChunk<blocks::baseline::TBlocks>(chunk);
@@ -185,7 +154,7 @@ TInputSummary::TState::ScanWidest(std::string_view chunk) {
 }
 
 template <class TBlocks> void TInputSummary::TState::ScanChunk(std::string_view chunk) {
-    if (markers_.empty()) {
+    if (markers_.Empty()) {
         options_.Characters ? ScanChunkFor<TBlocks, false, true>(chunk)
                             : ScanChunkFor<TBlocks, false, false>(chunk);
     } else {
@@ -202,7 +171,7 @@ template <class TBlocks, bool kMarkers, bool kCharacters>
 void TInputSummary::TState::ScanChunkFor(std::string_view chunk) {
     chunk_ = chunk;
     cursor_ = {0, lineFeeds_, lineStart_};
-    typename TBlocks::TLanes lanes(firstBytes_[0], firstBytes_[1]);
+    typename TBlocks::TLanes lanes(markers_.FirstByte(), markers_.SecondByte());
     const auto closerLookAt = [this] {
         return blocks::TCloserLook{WantsPlace('\t'), WantsPlace('\r')};
     };
@@ -256,8 +225,8 @@ void TInputSummary::TState::LookCloser(std::size_t at, std::size_t valid) {
         std::fill(std::copy_n(in, valid, padded), std::end(padded), '\0');
         in = padded;
     }
-    TSummaryMasks masks =
-        TBlocks::template SummaryMasks<kMarkers, kCharacters>(in, firstBytes_[0], firstBytes_[1]);
+    TSummaryMasks masks = TBlocks::template SummaryMasks<kMarkers, kCharacters>(
+        in, markers_.FirstByte(), markers_.SecondByte());
     const std::uint64_t validBits =
         valid == kBlock ? ~std::uint64_t{0} : (std::uint64_t{1} << valid) - 1;
     for (std::uint64_t* mask :
@@ -367,10 +336,8 @@ void TInputSummary::TState::TakeByte(std::size_t at, int bit, std::uint64_t lone
                                      std::uint64_t countedHigh) {
     const auto place = [this, at] { return PlaceAt(at); };
     const char byte = chunk_[at];
-    for (std::size_t i = 0; i < markers_.size(); ++i) {
-        if (byte == firstBytes_[i]) {
-            Candidate(markers_[i], chunk_, at, place);
-        }
+    if (!markers_.Empty() && (byte == markers_.FirstByte() || byte == markers_.SecondByte())) {
+        markers_.Candidate(chunk_, at, offset_, place);
     }
     const auto value = static_cast<unsigned char>(byte);
     if (value < 32) {
@@ -492,50 +459,6 @@ void TInputSummary::TState::SettleOpenCharacter(std::string_view next, bool last
     openCharacter_.clear();
 }
 
-// A place is only wanted while no occurrence has been counted: later ones cannot be the first.
-template <class TPlaceOf>
-void TInputSummary::TState::Candidate(TMarkerSearch& search, std::string_view chunk, std::size_t at,
-                                      const TPlaceOf& place) {
-    const std::string_view bytes = chunk.substr(at, search.Text.size());
-    if (!search.Text.starts_with(bytes)) {
-        return;
-    }
-    search.Open.push_back(
-        {offset_ + at, bytes.size(), search.Tally->Count == 0 ? place() : TPlace{}});
-    CountCompleteMatches(search);
-}
-
-// The open matches with the bytes that came after them: each goes on, completes or fails.
-void TInputSummary::TState::SettleOpenMatches(TMarkerSearch& search, std::string_view next,
-                                              bool last) {
-    std::erase_if(search.Open, [&](TOpenMatch& match) {
-        const std::string_view wanted = std::string_view(search.Text).substr(match.Matched);
-        const std::string_view bytes = next.substr(0, wanted.size());
-        if (!wanted.starts_with(bytes)) {
-            return true;
-        }
-        match.Matched += bytes.size();
-        return last && match.Matched < search.Text.size();
-    });
-    CountCompleteMatches(search);
-}
-
-// Counts the complete matches in the order of their starts, each unless it overlaps the last
-// one counted.
-void TInputSummary::TState::CountCompleteMatches(TMarkerSearch& search) {
-    const auto complete = std::ranges::find_if(
-        search.Open, [&](const TOpenMatch& match) { return match.Matched < search.Text.size(); });
-    for (auto match = search.Open.begin(); match != complete; ++match) {
-        if (match->Start >= search.FreeFrom) {
-            if (search.Tally->Count++ == 0) {
-                search.Tally->First = match->Place;
-            }
-            search.FreeFrom = match->Start + search.Text.size();
-        }
-    }
-    search.Open.erase(search.Open.begin(), complete);
-}
-
 TInputSummary::TInputSummary(TSummaryOptions options)
     : state_(std::make_unique<TState>(std::move(options))) {}
 
@@ -551,9 +474,7 @@ void TInputSummary::Feed(std::string_view chunk) {
     }
     s.openCr_.reset();
     s.SettleOpenCharacter(chunk, false);
-    for (auto& search : s.markers_) {
-        s.SettleOpenMatches(search, chunk, false);
-    }
+    s.markers_.Settle(chunk, false);
     s.hints_.Feed(chunk);
     (s.*s.scan_)(chunk);
     s.offset_ += chunk.size();
@@ -567,9 +488,9 @@ void TInputSummary::Finish() {
         s.openCr_.reset();
     }
     s.SettleOpenCharacter({}, true);
-    for (auto& search : s.markers_) {
-        s.SettleOpenMatches(search, {}, true);
-    }
+    s.markers_.Settle({}, true);
+    s.figures_.Before = s.markers_.Before();
+    s.figures_.After = s.markers_.After();
     TSummaryFigures& figures = s.figures_;
     figures.Lf = s.lineFeeds_ - figures.CrLf;
     figures.Cr = s.carriageReturns_ - figures.CrLf;
