@@ -16,6 +16,7 @@ cmake --build --preset bench >/dev/null
 cli=$PWD/build-bench/bin/kestrand-cli
 make_input=$PWD/build-bench/bin/make_input
 with=$PWD/build-bench/bin/transcribe_with
+window=$PWD/build-bench/bin/window_conversion
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -124,6 +125,11 @@ pairs=$((runs * 5)) paired_row "2 KB of CRLF text, whole process, vs cat -v IN" 
     "$cli small.txt -" "cat -v small.txt"
 # The input summary beside a plain run, and --check, which summarises without converting and
 # writes no output (and exits with 1 on its findings, which hyperfine is told to accept).
+# The window's conversion, which always summarises its input for the line under "Done.".
+paired_row "the window's conversion with its summary vs without, 256 MiB CRLF text" "<= 1.05x" \
+    "$window with crlf.txt /dev/null" "$window without crlf.txt /dev/null"
+paired_row "same, 64 MiB random bytes" "<= 1.05x" \
+    "$window with random.txt /dev/null" "$window without random.txt /dev/null"
 paired_row "--summary vs a plain run, 256 MiB CRLF text" "<= 1.10x" \
     "$cli --summary crlf.txt -" "$cli crlf.txt -"
 paired_row "same, 64 MiB random bytes" "<= 1.10x" "$cli --summary random.txt -" "$cli random.txt -"
