@@ -1,6 +1,7 @@
 #include "transcription/input_summary.h"
 
 #include "transcription/block_instructions.h"
+#include "transcription/findings/finding_stream.h"
 #include "transcription/findings/hint_scanner.h"
 #include "transcription/findings/marker_scanner.h"
 #include "transcription/utf8.h"
@@ -92,16 +93,7 @@ struct TInputSummary::TState {
     void ScanWidest(std::string_view chunk);
     void TakeByte(std::size_t at, int bit, std::uint64_t loneCr, std::uint64_t countedHigh);
     TPlace PlaceAt(std::size_t at);
-    bool WantsPlace(unsigned code) const {
-        return figures_.Codes[code].First.Line == 0 || Listens(code);
-    }
-    bool Listens(unsigned code) const {
-        return listening_ && (options_.ListenedCodes >> code & 1) != 0;
-    }
     // These take the place of what they take as a function, called only when it is wanted.
-    template <class TPlaceOf>
-    void Found(TTally& tally, TFinding::TKind kind, std::uint32_t value, const TPlaceOf& place,
-               bool listened);
     template <class TPlaceOf> void TakeCode(unsigned code, const TPlaceOf& place);
     template <class TPlaceOf>
     void TakeCharacter(std::string_view bytes, std::uint64_t at, const TPlaceOf& place);
@@ -111,11 +103,7 @@ struct TInputSummary::TState {
     TSummaryOptions options_;
     TSummaryFigures figures_;
     void (TState::*scan_)(std::string_view);
-    bool listening_;
-    // The codes whose place nobody wants any more, and whether that holds for bytes that are not
-    // UTF-8: such bytes are only counted.
-    std::uint32_t onlyCounted_ = 0;
-    bool invalidOnlyCounted_ = false;
+    findings::TFindingStream findings_;
     findings::TMarkerScanner markers_;
 
     std::uint64_t offset_ = 0; // of the chunk being scanned
@@ -142,7 +130,8 @@ TInputSummary::TState::TState(TSummaryOptions options)
     : options_(std::move(options)),
       scan_(options_.WidestVectors && vectors::WideAvailable() ? &TState::ScanWidest
                                                                : &TState::ScanBaseline),
-      listening_(options_.Listener != nullptr), markers_(options_.Before, options_.After) {}
+      findings_(figures_, options_.Listener, options_.ListenedCodes),
+      markers_(options_.Before, options_.After) {}
 
 void TInputSummary::TState::ScanBaseline(std::string_view chunk) {
     ScanChunk<blocks::baseline::TBlocks>(chunk);
@@ -173,7 +162,7 @@ void TInputSummary::TState::ScanChunkFor(std::string_view chunk) {
     cursor_ = {0, lineFeeds_, lineStart_};
     typename TBlocks::TLanes lanes(markers_.FirstByte(), markers_.SecondByte());
     const auto closerLookAt = [this] {
-        return blocks::TCloserLook{WantsPlace('\t'), WantsPlace('\r')};
+        return blocks::TCloserLook{findings_.WantsPlace('\t'), findings_.WantsPlace('\r')};
     };
     blocks::TCloserLook closerLook = closerLookAt();
     const auto tally = [&](const char* in, std::size_t at, std::size_t valid) {
@@ -204,7 +193,7 @@ void TInputSummary::TState::ScanChunkFor(std::string_view chunk) {
         }
     }
     lanes.AddTo(totals);
-    if (chunk.back() == '\r' && WantsPlace('\r')) {
+    if (chunk.back() == '\r' && findings_.WantsPlace('\r')) {
         openCr_ = PlaceAt(chunk.size() - 1);
     }
     figures_.CrLf += totals.CrLf;
@@ -244,16 +233,17 @@ void TInputSummary::TState::LookCloser(std::size_t at, std::size_t valid) {
         masks.Cr & ~followedByLf & (nextKnown ? ~std::uint64_t{0} : ~lastBit);
     TCountedCharacters characters{masks.High, 0, decodedUntil_};
     if constexpr (kCharacters) {
-        if (invalidOnlyCounted_ && at + kBlock + kLongestCharacter - 1 <= chunk_.size()) {
+        if (findings_.InvalidOnlyCounted() &&
+            at + kBlock + kLongestCharacter - 1 <= chunk_.size()) {
             characters = CountCharacters<TBlocks>(at, masks.High);
         }
     }
     std::uint64_t closer = (masks.Control & ~(masks.Lf | masks.Cr | masks.Tab)) | characters.Look |
-                           masks.Marker | (WantsPlace('\t') ? masks.Tab : 0) |
-                           (WantsPlace('\r') ? loneCr : 0);
+                           masks.Marker | (findings_.WantsPlace('\t') ? masks.Tab : 0) |
+                           (findings_.WantsPlace('\r') ? loneCr : 0);
     // What was only counted when the block began: a code whose first place comes up in the
     // block goes on through TakeByte, which leaves tabs and CRs to the lanes.
-    const std::uint32_t counted = onlyCounted_;
+    const std::uint32_t counted = findings_.OnlyCounted();
     constexpr std::uint32_t kInLanes = 1U << '\n' | 1U << '\r' | 1U << '\t';
     if ((counted | kInLanes) == ~std::uint32_t{0}) {
         // Every other code is only counted, in a loop that does nothing else.
@@ -275,8 +265,8 @@ void TInputSummary::TState::LookCloser(std::size_t at, std::size_t valid) {
                 ++figures_.Codes[value].Count;
                 continue;
             }
-            if (value >= 0x80 && invalidOnlyCounted_ && offset_ + byteAt >= decodedUntil_ &&
-                !BeginsCharacter(chunk_.substr(byteAt, 2))) {
+            if (value >= 0x80 && findings_.InvalidOnlyCounted() &&
+                offset_ + byteAt >= decodedUntil_ && !BeginsCharacter(chunk_.substr(byteAt, 2))) {
                 ++figures_.InvalidUtf8.Count;
                 decodedUntil_ = offset_ + byteAt + 1;
                 continue;
@@ -370,33 +360,12 @@ void TInputSummary::TState::TakeByte(std::size_t at, int bit, std::uint64_t lone
 }
 
 template <class TPlaceOf>
-void TInputSummary::TState::Found(TTally& tally, TFinding::TKind kind, std::uint32_t value,
-                                  const TPlaceOf& place, bool listened) {
-    const bool first = tally.First.Line == 0;
-    listened = listened && listening_;
-    if (!first && !listened) {
-        return;
-    }
-    const TPlace where = place();
-    if (first) {
-        tally.First = where;
-    }
-    if (listened) {
-        listening_ = options_.Listener->Take({kind, value, where});
-    }
-    for (unsigned code = 0; code < 32; ++code) {
-        onlyCounted_ |= static_cast<std::uint32_t>(!WantsPlace(code)) << code;
-    }
-    invalidOnlyCounted_ = figures_.InvalidUtf8.First.Line != 0 && !listening_;
-}
-
-template <class TPlaceOf>
 void TInputSummary::TState::TakeCode(unsigned code, const TPlaceOf& place) {
     TTally& tally = figures_.Codes[code];
     if (code != '\t' && code != '\r') { // counted with the block
         ++tally.Count;
     }
-    Found(tally, TFinding::TKind::Code, code, place, Listens(code));
+    findings_.Found(tally, TFinding::TKind::Code, code, place, findings_.Listens(code));
 }
 
 // Takes the character that `bytes` begins with (DEL, or one of UTF-8), or its first byte as
@@ -407,7 +376,7 @@ void TInputSummary::TState::TakeCharacter(std::string_view bytes, std::uint64_t 
     if (bytes.front() == '\x7F') {
         decodedUntil_ = at + 1;
         ++figures_.Characters[0].Count;
-        Found(figures_.Characters[0], TFinding::TKind::Character, 0x7F, place, true);
+        findings_.Found(figures_.Characters[0], TFinding::TKind::Character, 0x7F, place, true);
         return;
     }
     const std::size_t length = Utf8CharacterLength(bytes);
@@ -424,14 +393,14 @@ void TInputSummary::TState::TakeCharacter(std::string_view bytes, std::uint64_t 
     }
     TTally& tally = figures_.Characters[static_cast<std::size_t>(index)];
     ++tally.Count;
-    Found(tally, TFinding::TKind::Character, point, place, true);
+    findings_.Found(tally, TFinding::TKind::Character, point, place, true);
 }
 
 template <class TPlaceOf>
 void TInputSummary::TState::TakeInvalid(char byte, const TPlaceOf& place) {
     ++figures_.InvalidUtf8.Count;
-    Found(figures_.InvalidUtf8, TFinding::TKind::InvalidUtf8, static_cast<unsigned char>(byte),
-          place, true);
+    findings_.Found(figures_.InvalidUtf8, TFinding::TKind::InvalidUtf8,
+                    static_cast<unsigned char>(byte), place, true);
 }
 
 // The character cut short at the end of the last chunk, with the bytes that came after it.
