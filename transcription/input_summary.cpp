@@ -1,6 +1,7 @@
 #include "transcription/input_summary.h"
 
 #include "transcription/block_instructions.h"
+#include "transcription/findings/character_scanner.h"
 #include "transcription/findings/finding_stream.h"
 #include "transcription/findings/hint_scanner.h"
 #include "transcription/findings/marker_scanner.h"
@@ -20,40 +21,6 @@ using blocks::kBlock;
 using blocks::TSummaryMasks;
 
 constexpr std::size_t kLongestCharacter = 4;
-
-// How many bytes a lead byte promises; 0 for a byte that begins no character.
-std::size_t PromisedLength(char lead) {
-    const auto byte = static_cast<unsigned char>(lead);
-    if (byte >= 0xC2 && byte <= 0xDF) {
-        return 2;
-    }
-    if (byte >= 0xE0 && byte <= 0xEF) {
-        return 3;
-    }
-    return byte >= 0xF0 && byte <= 0xF4 ? 4 : 0;
-}
-
-// Whether the bytes may begin a character as far as the first two tell; false tells at once
-// that the first begins none, as most bytes from 128 up in bytes that are not text.
-bool BeginsCharacter(std::string_view bytes) {
-    const bool continued =
-        bytes.size() < 2 || (static_cast<unsigned char>(bytes[1]) & 0xC0) == 0x80;
-    return PromisedLength(bytes.front()) != 0 && continued;
-}
-
-// Whether bytes cut short by the end of a chunk may still become a character: some way of
-// going on completes them. Every lead accepts one of these as its second byte.
-bool MayComplete(std::string_view bytes) {
-    const std::size_t length = PromisedLength(bytes.front());
-    if (length <= bytes.size()) {
-        return false;
-    }
-    return std::ranges::any_of(std::string_view("\x80\x90\xA0"), [&](char filler) {
-        std::string completed(bytes);
-        completed.resize(length, filler);
-        return Utf8CharacterLength(completed) == length;
-    });
-}
 
 } // namespace
 
@@ -81,24 +48,12 @@ struct TInputSummary::TState {
     // Out of the hot loop, which keeps its registers for the lanes.
     template <class TBlocks, bool kMarkers, bool kCharacters>
     [[gnu::noinline, gnu::flatten]] void LookCloser(std::size_t at, std::size_t valid);
-    // What counting a block's bytes from 127 up left: the bytes still to look at, the bytes
-    // already counted, and where the last character begun in the block ends.
-    struct TCountedCharacters {
-        std::uint64_t Look;
-        std::uint64_t Counted;
-        std::uint64_t DecodedUntil;
-    };
-    template <class TBlocks> TCountedCharacters CountCharacters(std::size_t at, std::uint64_t high);
     void ScanBaseline(std::string_view chunk);
     void ScanWidest(std::string_view chunk);
     void TakeByte(std::size_t at, int bit, std::uint64_t loneCr, std::uint64_t countedHigh);
     TPlace PlaceAt(std::size_t at);
     // These take the place of what they take as a function, called only when it is wanted.
     template <class TPlaceOf> void TakeCode(unsigned code, const TPlaceOf& place);
-    template <class TPlaceOf>
-    void TakeCharacter(std::string_view bytes, std::uint64_t at, const TPlaceOf& place);
-    template <class TPlaceOf> void TakeInvalid(char byte, const TPlaceOf& place);
-    void SettleOpenCharacter(std::string_view next, bool last);
 
     TSummaryOptions options_;
     TSummaryFigures figures_;
@@ -117,12 +72,7 @@ struct TInputSummary::TState {
     // The chunk's last byte, a CR whose place is wanted, until the next byte tells whether it
     // is followed by LF.
     std::optional<TPlace> openCr_;
-    // Bytes before this belong to a character already taken.
-    std::uint64_t decodedUntil_ = 0;
-    // A character cut short by the end of a chunk, with its place.
-    std::string openCharacter_;
-    std::uint64_t openCharacterStart_ = 0;
-    TPlace openCharacterPlace_;
+    findings::TCharacterScanner characters_;
     findings::THintScanner hints_;
 };
 
@@ -131,7 +81,7 @@ TInputSummary::TState::TState(TSummaryOptions options)
       scan_(options_.WidestVectors && vectors::WideAvailable() ? &TState::ScanWidest
                                                                : &TState::ScanBaseline),
       findings_(figures_, options_.Listener, options_.ListenedCodes),
-      markers_(options_.Before, options_.After) {}
+      markers_(options_.Before, options_.After), characters_(figures_, findings_) {}
 
 void TInputSummary::TState::ScanBaseline(std::string_view chunk) {
     ScanChunk<blocks::baseline::TBlocks>(chunk);
@@ -231,11 +181,11 @@ void TInputSummary::TState::LookCloser(std::size_t at, std::size_t valid) {
     }
     const std::uint64_t loneCr =
         masks.Cr & ~followedByLf & (nextKnown ? ~std::uint64_t{0} : ~lastBit);
-    TCountedCharacters characters{masks.High, 0, decodedUntil_};
+    findings::TCharacterScanner::TSorted characters{masks.High, 0, characters_.DecodedUntil()};
     if constexpr (kCharacters) {
         if (findings_.InvalidOnlyCounted() &&
             at + kBlock + kLongestCharacter - 1 <= chunk_.size()) {
-            characters = CountCharacters<TBlocks>(at, masks.High);
+            characters = characters_.Sort<TBlocks>(chunk_.data() + at, offset_ + at, masks.High);
         }
     }
     std::uint64_t closer = (masks.Control & ~(masks.Lf | masks.Cr | masks.Tab)) | characters.Look |
@@ -265,46 +215,13 @@ void TInputSummary::TState::LookCloser(std::size_t at, std::size_t valid) {
                 ++figures_.Codes[value].Count;
                 continue;
             }
-            if (value >= 0x80 && findings_.InvalidOnlyCounted() &&
-                offset_ + byteAt >= decodedUntil_ && !BeginsCharacter(chunk_.substr(byteAt, 2))) {
-                ++figures_.InvalidUtf8.Count;
-                decodedUntil_ = offset_ + byteAt + 1;
+            if (characters_.CountedAsInvalid(chunk_, byteAt, offset_)) {
                 continue;
             }
         }
         TakeByte(byteAt, bit, loneCr, characters.Counted);
     }
-    decodedUntil_ = std::max(decodedUntil_, characters.DecodedUntil);
-}
-
-// Counts the block's bytes that are not UTF-8, and DEL once its place is known, from where
-// the block's characters begin, so that only what may be a watched character, and DEL while
-// its place is wanted, are left for a closer look.
-template <class TBlocks>
-TInputSummary::TState::TCountedCharacters
-TInputSummary::TState::CountCharacters(std::size_t at, std::uint64_t high) {
-    const blocks::TUtf8Masks utf8 = TBlocks::Utf8Masks(chunk_.data() + at);
-    const std::uint64_t start = offset_ + at;
-    // The bytes that end a character begun before the block.
-    const std::uint64_t ending = decodedUntil_ <= start ? 0
-                                 : decodedUntil_ - start >= kBlock
-                                     ? ~std::uint64_t{0}
-                                     : (std::uint64_t{1} << (decodedUntil_ - start)) - 1;
-    const std::uint64_t inCharacters =
-        ending | utf8.Starts | utf8.Starts << 1 | utf8.Longer << 2 | utf8.Longest << 3;
-    figures_.InvalidUtf8.Count += TBlocks::Count(utf8.High & ~inCharacters);
-    const std::uint64_t beyond = utf8.Starts >> 63 | utf8.Longer >> 62 | utf8.Longest >> 61;
-    const std::uint64_t decodedUntil =
-        beyond != 0 ? start + kBlock + static_cast<unsigned>(std::bit_width(beyond))
-                    : decodedUntil_;
-    const std::uint64_t counted = utf8.High & ~utf8.Watched;
-    const std::uint64_t dels = high & ~utf8.High;
-    TTally& del = figures_.Characters[0];
-    if (del.First.Line == 0) {
-        return {utf8.Watched | dels, counted, decodedUntil};
-    }
-    del.Count += TBlocks::Count(dels);
-    return {utf8.Watched, counted | dels, decodedUntil};
+    characters_.DecodedTo(characters.DecodedUntil);
 }
 
 TPlace TInputSummary::TState::PlaceAt(std::size_t at) {
@@ -336,27 +253,9 @@ void TInputSummary::TState::TakeByte(std::size_t at, int bit, std::uint64_t lone
         }
         return;
     }
-    if (value < 127 || !options_.Characters || offset_ + at < decodedUntil_ ||
-        (countedHigh >> bit & 1) != 0) {
-        return;
+    if (value >= 127 && options_.Characters && (countedHigh >> bit & 1) == 0) {
+        characters_.Take(chunk_, at, offset_, place);
     }
-    // Most bytes that are not UTF-8 tell so by themselves: a continuation byte with no lead
-    // before it, or a byte that leads nothing.
-    if (PromisedLength(byte) == 0 && value != 127) {
-        decodedUntil_ = offset_ + at + 1;
-        TakeInvalid(byte, place);
-        return;
-    }
-    const std::string_view rest = chunk_.substr(at, kLongestCharacter);
-    if (value != 127 && Utf8CharacterLength(rest) == 0 && rest.size() < kLongestCharacter &&
-        MayComplete(rest)) {
-        openCharacter_ = rest;
-        openCharacterStart_ = offset_ + at;
-        openCharacterPlace_ = place();
-        decodedUntil_ = offset_ + chunk_.size();
-        return;
-    }
-    TakeCharacter(rest, offset_ + at, place);
 }
 
 template <class TPlaceOf>
@@ -366,66 +265,6 @@ void TInputSummary::TState::TakeCode(unsigned code, const TPlaceOf& place) {
         ++tally.Count;
     }
     findings_.Found(tally, TFinding::TKind::Code, code, place, findings_.Listens(code));
-}
-
-// Takes the character that `bytes` begins with (DEL, or one of UTF-8), or its first byte as
-// one that is not UTF-8.
-template <class TPlaceOf>
-void TInputSummary::TState::TakeCharacter(std::string_view bytes, std::uint64_t at,
-                                          const TPlaceOf& place) {
-    if (bytes.front() == '\x7F') {
-        decodedUntil_ = at + 1;
-        ++figures_.Characters[0].Count;
-        findings_.Found(figures_.Characters[0], TFinding::TKind::Character, 0x7F, place, true);
-        return;
-    }
-    const std::size_t length = Utf8CharacterLength(bytes);
-    if (length == 0) {
-        decodedUntil_ = at + 1;
-        TakeInvalid(bytes.front(), place);
-        return;
-    }
-    decodedUntil_ = at + length;
-    const char32_t point = Utf8CodePoint(bytes.substr(0, length));
-    const int index = WatchedIndex(point);
-    if (index < 0 || (point == 0xFEFF && at == 0)) { // a byte-order mark is a hint
-        return;
-    }
-    TTally& tally = figures_.Characters[static_cast<std::size_t>(index)];
-    ++tally.Count;
-    findings_.Found(tally, TFinding::TKind::Character, point, place, true);
-}
-
-template <class TPlaceOf>
-void TInputSummary::TState::TakeInvalid(char byte, const TPlaceOf& place) {
-    ++figures_.InvalidUtf8.Count;
-    findings_.Found(figures_.InvalidUtf8, TFinding::TKind::InvalidUtf8,
-                    static_cast<unsigned char>(byte), place, true);
-}
-
-// The character cut short at the end of the last chunk, with the bytes that came after it.
-void TInputSummary::TState::SettleOpenCharacter(std::string_view next, bool last) {
-    if (openCharacter_.empty()) {
-        return;
-    }
-    const std::string bytes =
-        openCharacter_ + std::string(next.substr(0, kLongestCharacter - openCharacter_.size()));
-    if (!last && bytes.size() < kLongestCharacter && MayComplete(bytes)) {
-        openCharacter_ = bytes;
-        decodedUntil_ = offset_ + next.size();
-        return;
-    }
-    const TPlace start = openCharacterPlace_;
-    TakeCharacter(bytes, openCharacterStart_, [start] { return start; });
-    if (decodedUntil_ == openCharacterStart_ + 1) {
-        // The lead began nothing, and the bytes after it, which continue a character, begin
-        // none either.
-        for (std::size_t i = 1; i < openCharacter_.size(); ++i) {
-            TakeInvalid(openCharacter_[i], [&] { return TPlace{start.Line, start.Column + i}; });
-        }
-        decodedUntil_ = openCharacterStart_ + openCharacter_.size();
-    }
-    openCharacter_.clear();
 }
 
 TInputSummary::TInputSummary(TSummaryOptions options)
@@ -442,7 +281,7 @@ void TInputSummary::Feed(std::string_view chunk) {
         s.TakeCode('\r', [&s] { return *s.openCr_; });
     }
     s.openCr_.reset();
-    s.SettleOpenCharacter(chunk, false);
+    s.characters_.Settle(chunk, s.offset_, false);
     s.markers_.Settle(chunk, false);
     s.hints_.Feed(chunk);
     (s.*s.scan_)(chunk);
@@ -456,7 +295,7 @@ void TInputSummary::Finish() {
         s.TakeCode('\r', [&s] { return *s.openCr_; });
         s.openCr_.reset();
     }
-    s.SettleOpenCharacter({}, true);
+    s.characters_.Settle({}, s.offset_, true);
     s.markers_.Settle({}, true);
     s.figures_.Before = s.markers_.Before();
     s.figures_.After = s.markers_.After();
