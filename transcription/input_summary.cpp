@@ -4,6 +4,7 @@
 #include "transcription/findings/character_scanner.h"
 #include "transcription/findings/finding_stream.h"
 #include "transcription/findings/hint_scanner.h"
+#include "transcription/findings/line_scanner.h"
 #include "transcription/findings/marker_scanner.h"
 #include "transcription/utf8.h"
 
@@ -31,16 +32,11 @@ int WatchedIndex(char32_t codePoint) {
                : -1;
 }
 
+// The driver over the scanners of findings/: it runs the lanes over every block, makes a
+// block's masks where the lanes ask for a closer look, and hands each scanner the bytes it
+// takes; the hints and the markers' open matches see each chunk as it comes.
 struct TInputSummary::TState {
     explicit TState(TSummaryOptions options);
-
-    // How far the lines of the chunk being scanned have been counted, for the places of what
-    // it holds, which are asked for in their order.
-    struct TLineCursor {
-        std::size_t At = 0;
-        std::uint64_t LineFeeds = 0;
-        std::uint64_t LineStart = 0;
-    };
 
     template <class TBlocks> void ScanChunk(std::string_view chunk);
     template <class TBlocks, bool kMarkers, bool kCharacters>
@@ -51,9 +47,6 @@ struct TInputSummary::TState {
     void ScanBaseline(std::string_view chunk);
     void ScanWidest(std::string_view chunk);
     void TakeByte(std::size_t at, int bit, std::uint64_t loneCr, std::uint64_t countedHigh);
-    TPlace PlaceAt(std::size_t at);
-    // These take the place of what they take as a function, called only when it is wanted.
-    template <class TPlaceOf> void TakeCode(unsigned code, const TPlaceOf& place);
 
     TSummaryOptions options_;
     TSummaryFigures figures_;
@@ -63,15 +56,7 @@ struct TInputSummary::TState {
 
     std::uint64_t offset_ = 0; // of the chunk being scanned
     std::string_view chunk_;
-    TLineCursor cursor_;
-    std::uint64_t lineFeeds_ = 0;
-    std::uint64_t lineStart_ = 0;
-    std::uint64_t carriageReturns_ = 0;
-    bool previousWasCr_ = false;
-    char lastByte_ = 0;
-    // The chunk's last byte, a CR whose place is wanted, until the next byte tells whether it
-    // is followed by LF.
-    std::optional<TPlace> openCr_;
+    findings::TLineScanner lines_;
     findings::TCharacterScanner characters_;
     findings::THintScanner hints_;
 };
@@ -81,7 +66,8 @@ TInputSummary::TState::TState(TSummaryOptions options)
       scan_(options_.WidestVectors && vectors::WideAvailable() ? &TState::ScanWidest
                                                                : &TState::ScanBaseline),
       findings_(figures_, options_.Listener, options_.ListenedCodes),
-      markers_(options_.Before, options_.After), characters_(figures_, findings_) {}
+      markers_(options_.Before, options_.After), lines_(figures_, findings_),
+      characters_(figures_, findings_) {}
 
 void TInputSummary::TState::ScanBaseline(std::string_view chunk) {
     ScanChunk<blocks::baseline::TBlocks>(chunk);
@@ -109,7 +95,6 @@ template <class TBlocks> void TInputSummary::TState::ScanChunk(std::string_view 
 template <class TBlocks, bool kMarkers, bool kCharacters>
 void TInputSummary::TState::ScanChunkFor(std::string_view chunk) {
     chunk_ = chunk;
-    cursor_ = {0, lineFeeds_, lineStart_};
     typename TBlocks::TLanes lanes(markers_.FirstByte(), markers_.SecondByte());
     const auto closerLookAt = [this] {
         return blocks::TCloserLook{findings_.WantsPlace('\t'), findings_.WantsPlace('\r')};
@@ -130,7 +115,7 @@ void TInputSummary::TState::ScanChunkFor(std::string_view chunk) {
             const std::size_t valid = std::min(kBlock, chunk.size() - at);
             char around[kBlock + 2];
             std::fill(std::begin(around), std::end(around), ' ');
-            around[0] = at > 0 ? chunk[at - 1] : previousWasCr_ ? '\r' : ' ';
+            around[0] = at > 0 ? chunk[at - 1] : lines_.PreviousWasCr() ? '\r' : ' ';
             std::copy_n(chunk.data() + at, valid, around + 1);
             if (at + valid < chunk.size()) {
                 around[valid + 1] = chunk[at + valid];
@@ -143,17 +128,7 @@ void TInputSummary::TState::ScanChunkFor(std::string_view chunk) {
         }
     }
     lanes.AddTo(totals);
-    if (chunk.back() == '\r' && findings_.WantsPlace('\r')) {
-        openCr_ = PlaceAt(chunk.size() - 1);
-    }
-    figures_.CrLf += totals.CrLf;
-    carriageReturns_ += totals.Cr;
-    figures_.Codes['\t'].Count += totals.Tab;
-    lineFeeds_ += totals.Lf;
-    if (totals.Lf > 0) {
-        lineStart_ = offset_ + chunk.rfind('\n') + 1;
-    }
-    previousWasCr_ = chunk.back() == '\r';
+    lines_.AddLanes(totals);
 }
 
 template <class TBlocks, bool kMarkers, bool kCharacters>
@@ -224,24 +199,9 @@ void TInputSummary::TState::LookCloser(std::size_t at, std::size_t valid) {
     characters_.DecodedTo(characters.DecodedUntil);
 }
 
-TPlace TInputSummary::TState::PlaceAt(std::size_t at) {
-    for (const char* next; cursor_.At < at;
-         cursor_.At = static_cast<std::size_t>(next - chunk_.data()) + 1) {
-        next = static_cast<const char*>(
-            std::memchr(chunk_.data() + cursor_.At, '\n', at - cursor_.At));
-        if (next == nullptr) {
-            cursor_.At = at;
-            break;
-        }
-        ++cursor_.LineFeeds;
-        cursor_.LineStart = offset_ + static_cast<std::uint64_t>(next - chunk_.data()) + 1;
-    }
-    return {cursor_.LineFeeds + 1, offset_ + at - cursor_.LineStart + 1};
-}
-
 void TInputSummary::TState::TakeByte(std::size_t at, int bit, std::uint64_t loneCr,
                                      std::uint64_t countedHigh) {
-    const auto place = [this, at] { return PlaceAt(at); };
+    const auto place = [this, at] { return lines_.PlaceAt(at); };
     const char byte = chunk_[at];
     if (!markers_.Empty() && (byte == markers_.FirstByte() || byte == markers_.SecondByte())) {
         markers_.Candidate(chunk_, at, offset_, place);
@@ -249,22 +209,13 @@ void TInputSummary::TState::TakeByte(std::size_t at, int bit, std::uint64_t lone
     const auto value = static_cast<unsigned char>(byte);
     if (value < 32) {
         if (value != '\n' && (value != '\r' || (loneCr >> bit & 1) != 0)) {
-            TakeCode(value, place);
+            lines_.TakeCode(value, place);
         }
         return;
     }
     if (value >= 127 && options_.Characters && (countedHigh >> bit & 1) == 0) {
         characters_.Take(chunk_, at, offset_, place);
     }
-}
-
-template <class TPlaceOf>
-void TInputSummary::TState::TakeCode(unsigned code, const TPlaceOf& place) {
-    TTally& tally = figures_.Codes[code];
-    if (code != '\t' && code != '\r') { // counted with the block
-        ++tally.Count;
-    }
-    findings_.Found(tally, TFinding::TKind::Code, code, place, findings_.Listens(code));
 }
 
 TInputSummary::TInputSummary(TSummaryOptions options)
@@ -277,35 +228,22 @@ void TInputSummary::Feed(std::string_view chunk) {
         return;
     }
     TState& s = *state_;
-    if (s.openCr_ && chunk.front() != '\n') {
-        s.TakeCode('\r', [&s] { return *s.openCr_; });
-    }
-    s.openCr_.reset();
+    s.lines_.Begin(chunk, s.offset_);
     s.characters_.Settle(chunk, s.offset_, false);
     s.markers_.Settle(chunk, false);
     s.hints_.Feed(chunk);
     (s.*s.scan_)(chunk);
     s.offset_ += chunk.size();
-    s.lastByte_ = chunk.back();
 }
 
 void TInputSummary::Finish() {
     TState& s = *state_;
-    if (s.openCr_) {
-        s.TakeCode('\r', [&s] { return *s.openCr_; });
-        s.openCr_.reset();
-    }
+    s.lines_.Finish();
     s.characters_.Settle({}, s.offset_, true);
     s.markers_.Settle({}, true);
     s.figures_.Before = s.markers_.Before();
     s.figures_.After = s.markers_.After();
-    TSummaryFigures& figures = s.figures_;
-    figures.Lf = s.lineFeeds_ - figures.CrLf;
-    figures.Cr = s.carriageReturns_ - figures.CrLf;
-    figures.Codes['\r'].Count = figures.Cr;
-    figures.LastLineUnterminated = s.offset_ > 0 && s.lastByte_ != '\n';
-    figures.Lines = s.lineFeeds_ + (figures.LastLineUnterminated ? 1 : 0);
-    figures.Hints = s.hints_.Hints();
+    s.figures_.Hints = s.hints_.Hints();
 }
 
 const TSummaryFigures& TInputSummary::Figures() const {

@@ -1,0 +1,62 @@
+#include "transcription/findings/line_scanner.h"
+
+#include <cstring>
+
+namespace kestrand::findings {
+
+void TLineScanner::Begin(std::string_view chunk, std::uint64_t offset) {
+    if (openCr_ && chunk.front() != '\n') {
+        const TPlace place = *openCr_;
+        TakeCode('\r', [place] { return place; });
+    }
+    openCr_.reset();
+    chunk_ = chunk;
+    offset_ = offset;
+    cursor_ = {0, lineFeeds_, lineStart_};
+}
+
+TPlace TLineScanner::PlaceAt(std::size_t at) {
+    for (const char* next; cursor_.At < at;
+         cursor_.At = static_cast<std::size_t>(next - chunk_.data()) + 1) {
+        next = static_cast<const char*>(
+            std::memchr(chunk_.data() + cursor_.At, '\n', at - cursor_.At));
+        if (next == nullptr) {
+            cursor_.At = at;
+            break;
+        }
+        ++cursor_.LineFeeds;
+        cursor_.LineStart = offset_ + static_cast<std::uint64_t>(next - chunk_.data()) + 1;
+    }
+    return {cursor_.LineFeeds + 1, offset_ + at - cursor_.LineStart + 1};
+}
+
+void TLineScanner::AddLanes(const blocks::TLaneTotals& totals) {
+    if (chunk_.back() == '\r' && findings_.WantsPlace('\r')) {
+        openCr_ = PlaceAt(chunk_.size() - 1);
+    }
+    figures_.CrLf += totals.CrLf;
+    carriageReturns_ += totals.Cr;
+    figures_.Codes['\t'].Count += totals.Tab;
+    lineFeeds_ += totals.Lf;
+    if (totals.Lf > 0) {
+        lineStart_ = offset_ + chunk_.rfind('\n') + 1;
+    }
+    previousWasCr_ = chunk_.back() == '\r';
+    anyByte_ = true;
+    lastByte_ = chunk_.back();
+}
+
+void TLineScanner::Finish() {
+    if (openCr_) {
+        const TPlace place = *openCr_;
+        TakeCode('\r', [place] { return place; });
+        openCr_.reset();
+    }
+    figures_.Lf = lineFeeds_ - figures_.CrLf;
+    figures_.Cr = carriageReturns_ - figures_.CrLf;
+    figures_.Codes['\r'].Count = figures_.Cr;
+    figures_.LastLineUnterminated = anyByte_ && lastByte_ != '\n';
+    figures_.Lines = lineFeeds_ + (figures_.LastLineUnterminated ? 1 : 0);
+}
+
+} // namespace kestrand::findings
