@@ -6,13 +6,10 @@
 #include "transcription/findings/hint_scanner.h"
 #include "transcription/findings/line_scanner.h"
 #include "transcription/findings/marker_scanner.h"
-#include "transcription/utf8.h"
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <iterator>
-#include <optional>
 
 namespace kestrand {
 
