@@ -30,32 +30,13 @@ struct TBlockResults {
 };
 
 // `block` has a readable byte before it and three after it.
-template <class TBlocks> TBlockResults ResultsOf(const char* block, char first, char second) {
+template <class TBlocks>
+TBlockResults ResultsOf(const char* block, const blocks::TMarkerStarts& markers) {
     TBlockResults results{TBlocks::LineMasks(block),
-                          TBlocks::template SummaryMasks<true, true>(block, first, second),
+                          TBlocks::template SummaryMasks<true, true>(block, markers),
                           TBlocks::Utf8Masks(block), std::string(blocks::kBlock, ' ')};
     TBlocks::Copy(results.Copied.data(), block);
     return results;
-}
-
-// The lanes' totals and closer looks over the blocks of `bytes`, added up as often as the lanes
-// ask; `bytes` has a readable byte before its first block and after its last.
-template <class TBlocks>
-std::pair<blocks::TLaneTotals, std::vector<bool>> LanesOf(const std::string& bytes, char first,
-                                                          char second) {
-    typename TBlocks::TLanes lanes(first, second);
-    blocks::TLaneTotals totals;
-    std::vector<bool> looks;
-    int counted = 0;
-    for (std::size_t at = 1; at + blocks::kBlock < bytes.size(); at += blocks::kBlock) {
-        looks.push_back(lanes.template Tally<true, true>(bytes.data() + at, {true, true}));
-        if (++counted == TBlocks::TLanes::kBlocksPerTally) {
-            lanes.AddTo(totals);
-            counted = 0;
-        }
-    }
-    lanes.AddTo(totals);
-    return {totals, looks};
 }
 
 // Drawn mostly from the bytes the routines tell apart: line ends, tabs, the markers' bytes, DEL,
@@ -71,22 +52,26 @@ std::string DrawBytes(std::mt19937& random, std::size_t size) {
     return bytes;
 }
 
+// Marker starts drawn from `bytes`, so that they occur in it.
+blocks::TMarkerStarts DrawMarkers(std::mt19937& random, const std::string& bytes) {
+    blocks::TMarkerStarts markers;
+    for (std::size_t i = 0; i < 2; ++i) {
+        const std::size_t at = random() % (bytes.size() - 1);
+        markers.First[i] = bytes[at];
+        markers.Second[i] = bytes[at + 1];
+        markers.AnySecond[i] = random() % 4 == 0;
+    }
+    return markers;
+}
+
 template <class TBlocks> void ExpectSameAsPlainCpp(const char* name) {
     std::mt19937 random(20261218);
     for (int round = 0; round < 3000; ++round) {
         const std::string bytes = DrawBytes(random, 1 + blocks::kBlock + 3);
-        const char first = bytes[random() % bytes.size()];
-        const char second = bytes[random() % bytes.size()];
-        ASSERT_EQ(ResultsOf<TBlocks>(bytes.data() + 1, first, second),
-                  ResultsOf<blocks::portable::TBlocks>(bytes.data() + 1, first, second))
+        const blocks::TMarkerStarts markers = DrawMarkers(random, bytes);
+        ASSERT_EQ(ResultsOf<TBlocks>(bytes.data() + 1, markers),
+                  ResultsOf<blocks::portable::TBlocks>(bytes.data() + 1, markers))
             << name << ", round " << round;
-    }
-    // Long runs of what the lanes count put many counts into the same lane.
-    for (const std::string& run : {std::string(20000, '\n'), std::string(20000, '\t'),
-                                   std::string(20000, '\r'), DrawBytes(random, 20000)}) {
-        EXPECT_EQ(LanesOf<TBlocks>(run, '<', '#'),
-                  LanesOf<blocks::portable::TBlocks>(run, '<', '#'))
-            << name;
     }
 }
 
@@ -97,17 +82,26 @@ TEST(VectorLayerTest, EveryInstructionSetMakesTheSameOfABlock) {
     }
 }
 
-// The plain C++ lanes against a count of their own.
-TEST(VectorLayerTest, LanesCountLineEndsAndTabs) {
-    const std::string bytes = " " + std::string(300, '\n') + "a\r\nb\tc\r\r\n" +
-                              std::string(100, '\t') + std::string(200, 'x') + " ";
-    const auto [totals, looks] = LanesOf<blocks::portable::TBlocks>(bytes, '<', '#');
-    std::size_t counted = 1 + (bytes.size() - 2) / blocks::kBlock * blocks::kBlock;
-    const std::string scanned = bytes.substr(1, counted - 1);
-    const auto count = [&](char byte) {
-        return static_cast<std::uint64_t>(std::count(scanned.begin(), scanned.end(), byte));
-    };
-    EXPECT_EQ(totals, (blocks::TLaneTotals{count('\n'), count('\r'), 2, count('\t')}));
+// The plain C++ masks against the bytes themselves: where either marker's first two bytes, or
+// the first alone of a marker of one byte, begin.
+TEST(VectorLayerTest, MarkerMaskHoldsWhereAMarkerMayBegin) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 500; ++round) {
+        const std::string bytes = DrawBytes(random, blocks::kBlock + 1);
+        const blocks::TMarkerStarts markers = DrawMarkers(random, bytes);
+        std::uint64_t expected = 0;
+        for (std::size_t at = 0; at < blocks::kBlock; ++at) {
+            for (std::size_t i = 0; i < 2; ++i) {
+                if (bytes[at] == markers.First[i] &&
+                    (markers.AnySecond[i] || bytes[at + 1] == markers.Second[i])) {
+                    expected |= std::uint64_t{1} << at;
+                }
+            }
+        }
+        const auto masks =
+            blocks::portable::TBlocks::SummaryMasks<true, false>(bytes.data(), markers);
+        ASSERT_EQ(masks.Marker, expected) << "round " << round;
+    }
 }
 
 } // namespace

@@ -33,7 +33,7 @@ struct TSummaryMasks {
     std::uint64_t Lf = 0;
     std::uint64_t Cr = 0;
     std::uint64_t Tab = 0;
-    std::uint64_t Marker = 0; // either of the two bytes asked for
+    std::uint64_t Marker = 0; // where a marker may begin (TMarkerStarts)
     std::uint64_t High = 0;   // 127 and up
 
     bool operator==(const TSummaryMasks&) const = default;
@@ -52,20 +52,22 @@ struct TUtf8Masks {
     bool operator==(const TUtf8Masks&) const = default;
 };
 
-// What the lanes add up to.
-struct TLaneTotals {
+// The line ends and tabs of the blocks scanned, as the block masks count them.
+struct TLineCounts {
     std::uint64_t Lf = 0;
     std::uint64_t Cr = 0;
     std::uint64_t CrLf = 0;
     std::uint64_t Tab = 0;
 
-    bool operator==(const TLaneTotals&) const = default;
+    bool operator==(const TLineCounts&) const = default;
 };
 
-// What makes a block worth a closer look, besides the other control codes.
-struct TCloserLook {
-    bool Tabs;    // every tab
-    bool LoneCrs; // every CR without LF after it
+// The first two bytes of the markers looked for, by which the summary's masks find where one may
+// begin; a marker of one byte has any second byte. The same marker twice where there is one.
+struct TMarkerStarts {
+    char First[2] = {};
+    char Second[2] = {};
+    bool AnySecond[2] = {};
 };
 
 } // namespace kestrand::blocks

@@ -31,9 +31,10 @@ public:
         }
     }
 
-    // The masks of a block; Marker and High stay empty unless asked for.
+    // The masks of a block, made from it and the byte after it; Marker and High stay empty
+    // unless asked for.
     template <bool kMarkers, bool kHigh>
-    static TSummaryMasks SummaryMasks(const char* in, char first, char second) {
+    static TSummaryMasks SummaryMasks(const char* in, const TMarkerStarts& markers) {
         const auto toTopBit = V::Splat(kToTopBit);
         TParts plain;
         TParts lf;
@@ -42,14 +43,20 @@ public:
         TParts marker;
         TParts high;
         for (std::size_t part = 0; part < TParts::kCount; ++part) {
-            const auto bytes = V::Load(in + V::kWidth * part);
+            const char* const at = in + V::kWidth * part;
+            const auto bytes = V::Load(at);
             plain.Part[part] = V::AddSaturating(bytes, toTopBit);
             lf.Part[part] = V::Equal(bytes, V::Splat('\n'));
             cr.Part[part] = V::Equal(bytes, V::Splat('\r'));
             tab.Part[part] = V::Equal(bytes, V::Splat('\t'));
             if constexpr (kMarkers) {
-                marker.Part[part] =
-                    V::Or(V::Equal(bytes, V::Splat(first)), V::Equal(bytes, V::Splat(second)));
+                const auto next = V::Load(at + 1);
+                const auto starts = [&](std::size_t i) {
+                    return V::And(V::Equal(bytes, V::Splat(markers.First[i])),
+                                  V::Or(V::Equal(next, V::Splat(markers.Second[i])),
+                                        V::Splat(markers.AnySecond[i] ? -1 : 0)));
+                };
+                marker.Part[part] = V::Or(starts(0), starts(1));
             }
             if constexpr (kHigh) {
                 high.Part[part] = V::Or(bytes, V::Equal(bytes, V::Splat(127)));
@@ -105,69 +112,6 @@ public:
                 V::TopBits(longest.Part), V::TopBits(watched.Part)};
     }
 
-    // Each block's Tally reads the byte before it and the byte after it too.
-    class TLanes {
-    public:
-        // A lane holds up to 255 and meets a byte of each of a block's vectors.
-        static constexpr int kBlocksPerTally = static_cast<int>(255 / (kBlock / V::kWidth));
-
-        TLanes(char first, char second)
-            : first_(V::Splat(first)), second_(V::Splat(second)), lfs_(V::Zero()), crs_(lfs_),
-              crLfs_(lfs_), tabs_(lfs_) {}
-
-        template <bool kMarkers, bool kHigh> bool Tally(const char* in, TCloserLook closer) {
-            const auto lfByte = V::Splat('\n');
-            const auto crByte = V::Splat('\r');
-            const auto tabByte = V::Splat('\t');
-            // Bytes that are no other control code keep the top bit of `plain` set.
-            auto plain = V::Splat(-1);
-            auto look = V::Zero();
-            for (std::size_t part = 0; part < kBlock / V::kWidth; ++part) {
-                const char* const at = in + V::kWidth * part;
-                const auto bytes = V::Load(at);
-                const auto lf = V::Equal(bytes, lfByte);
-                const auto cr = V::Equal(bytes, crByte);
-                const auto tab = V::Equal(bytes, tabByte);
-                lfs_ = V::Subtract(lfs_, lf);
-                crs_ = V::Subtract(crs_, cr);
-                tabs_ = V::Subtract(tabs_, tab);
-                crLfs_ = V::Subtract(crLfs_, V::And(lf, V::Equal(V::Load(at - 1), crByte)));
-                plain = V::And(plain, V::Or(V::Or(V::AddSaturating(bytes, V::Splat(kToTopBit)), lf),
-                                            V::Or(cr, tab)));
-                if (closer.Tabs) {
-                    look = V::Or(look, tab);
-                }
-                if (closer.LoneCrs) {
-                    look = V::Or(look, V::AndNot(cr, V::Equal(V::Load(at + 1), lfByte)));
-                }
-                if constexpr (kHigh) {
-                    look = V::Or(look, V::Or(bytes, V::Equal(bytes, V::Splat(127))));
-                }
-                if constexpr (kMarkers) {
-                    look = V::Or(look, V::Or(V::Equal(bytes, first_), V::Equal(bytes, second_)));
-                }
-            }
-            return !V::AllTopBits(plain) || V::AnyTopBit(look);
-        }
-
-        // Adds the lanes to `totals` and empties them.
-        void AddTo(TLaneTotals& totals) {
-            totals.Lf += V::Sum(lfs_);
-            totals.Cr += V::Sum(crs_);
-            totals.CrLf += V::Sum(crLfs_);
-            totals.Tab += V::Sum(tabs_);
-            lfs_ = crs_ = crLfs_ = tabs_ = V::Zero();
-        }
-
-    private:
-        V::TBytes first_;
-        V::TBytes second_;
-        V::TBytes lfs_;
-        V::TBytes crs_;
-        V::TBytes crLfs_;
-        V::TBytes tabs_;
-    };
-
     static unsigned Count(std::uint64_t bits) { return V::Count(bits); }
 
 private:
@@ -180,7 +124,5 @@ private:
         return V::And(V::Less(Byte(low - 1), bytes), V::Less(bytes, Byte(high + 1)));
     }
     // A continuation byte, 0x80 to 0xBF.
-    static TBytes Continues(TBytes bytes) {
-        return V::Less(bytes, Byte(0xC0));
-    }
+    static TBytes Continues(TBytes bytes) { return V::Less(bytes, Byte(0xC0)); }
 };

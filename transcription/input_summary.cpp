@@ -29,25 +29,32 @@ int WatchedIndex(char32_t codePoint) {
                : -1;
 }
 
-// The driver over the scanners of findings/: it runs the lanes over every block, makes a
-// block's masks where the lanes ask for a closer look, and hands each scanner the bytes it
-// takes; the hints and the markers' open matches see each chunk as it comes.
+// The driver over the scanners of findings/: it makes each block's masks once, counts the line
+// ends and tabs from them, and hands a block on, byte by byte, only where its masks hold what a
+// scanner takes: a code, a byte from 127 up, the start of a marker, or a tab or lone CR whose
+// place is wanted. The hints and the markers' open matches see each chunk as it comes.
 struct TInputSummary::TState {
     explicit TState(TSummaryOptions options);
 
     template <class TBlocks> void ScanChunk(std::string_view chunk);
     template <class TBlocks, bool kMarkers, bool kCharacters>
     void ScanChunkFor(std::string_view chunk);
-    // Out of the hot loop, which keeps its registers for the lanes.
+    // Out of the hot loop, which keeps its registers for the masks.
     template <class TBlocks, bool kMarkers, bool kCharacters>
-    [[gnu::noinline, gnu::flatten]] void LookCloser(std::size_t at, std::size_t valid);
+    [[gnu::noinline, gnu::flatten]] void LookCloser(std::size_t at, const TSummaryMasks& masks,
+                                                    std::uint64_t loneCr);
     void ScanBaseline(std::string_view chunk);
     void ScanWidest(std::string_view chunk);
-    void TakeByte(std::size_t at, int bit, std::uint64_t loneCr, std::uint64_t countedHigh);
+    void TakeByte(std::size_t at, int bit, const TSummaryMasks& masks, std::uint64_t loneCr,
+                  std::uint64_t countedHigh);
+    // Whether the codes from 32 down, other than tabs and line ends, need no look of their own:
+    // each has its place, nobody listens, and they are counted elsewhere.
+    bool OtherCodesPassBy() const;
 
     TSummaryOptions options_;
     TSummaryFigures figures_;
     void (TState::*scan_)(std::string_view);
+    bool countCodes_ = true;
     findings::TFindingStream findings_;
     findings::TMarkerScanner markers_;
 
@@ -85,95 +92,95 @@ template <class TBlocks> void TInputSummary::TState::ScanChunk(std::string_view 
     }
 }
 
-// The lanes count the line ends and tabs of every block; a block is looked at byte by byte
-// only where it holds another code, a byte from 127 up, a marker's first byte, or a tab or
-// lone CR whose place is wanted. The lanes read a byte on either side of a block: the first
-// and the last block of a chunk go through a copy that holds those bytes where they are known.
+bool TInputSummary::TState::OtherCodesPassBy() const {
+    constexpr std::uint32_t kLineCodes = 1U << '\n' | 1U << '\r' | 1U << '\t';
+    return !countCodes_ && (findings_.OnlyCounted() | kLineCodes) == ~std::uint32_t{0};
+}
+
+// The masks read the byte after a block: the chunk's last block goes through a copy, and a
+// marker's first byte at its very end waits for the next chunk like any open match.
 template <class TBlocks, bool kMarkers, bool kCharacters>
 void TInputSummary::TState::ScanChunkFor(std::string_view chunk) {
     chunk_ = chunk;
-    typename TBlocks::TLanes lanes(markers_.FirstByte(), markers_.SecondByte());
-    const auto closerLookAt = [this] {
-        return blocks::TCloserLook{findings_.WantsPlace('\t'), findings_.WantsPlace('\r')};
-    };
-    blocks::TCloserLook closerLook = closerLookAt();
-    const auto tally = [&](const char* in, std::size_t at, std::size_t valid) {
-        if (lanes.template Tally<kMarkers, kCharacters>(in, closerLook)) {
-            LookCloser<TBlocks, kMarkers, kCharacters>(at, valid);
-            closerLook = closerLookAt();
-        }
-    };
-    blocks::TLaneTotals totals;
-    int blocks = 0;
+    const blocks::TMarkerStarts& starts = markers_.Starts();
+    bool wantsTabs = findings_.WantsPlace('\t');
+    bool wantsCrs = findings_.WantsPlace('\r');
+    bool othersPass = OtherCodesPassBy();
+    blocks::TLineCounts counts;
+    std::uint64_t crBefore = lines_.PreviousWasCr() ? 1 : 0; // the CR of a pair across blocks
     for (std::size_t at = 0; at < chunk.size(); at += kBlock) {
-        if (at > 0 && at + kBlock < chunk.size()) {
-            tally(chunk.data() + at, at, kBlock);
+        const bool last = at + kBlock >= chunk.size();
+        TSummaryMasks masks;
+        if (!last) {
+            masks =
+                TBlocks::template SummaryMasks<kMarkers, kCharacters>(chunk.data() + at, starts);
         } else {
-            const std::size_t valid = std::min(kBlock, chunk.size() - at);
-            char around[kBlock + 2];
-            std::fill(std::begin(around), std::end(around), ' ');
-            around[0] = at > 0 ? chunk[at - 1] : lines_.PreviousWasCr() ? '\r' : ' ';
-            std::copy_n(chunk.data() + at, valid, around + 1);
-            if (at + valid < chunk.size()) {
-                around[valid + 1] = chunk[at + valid];
+            const std::size_t valid = chunk.size() - at;
+            char padded[kBlock + 1] = {};
+            std::copy_n(chunk.data() + at, valid, padded);
+            masks = TBlocks::template SummaryMasks<kMarkers, kCharacters>(padded, starts);
+            const std::uint64_t validBits =
+                valid == kBlock ? ~std::uint64_t{0} : (std::uint64_t{1} << valid) - 1;
+            for (std::uint64_t* mask :
+                 {&masks.Control, &masks.Lf, &masks.Cr, &masks.Tab, &masks.Marker, &masks.High}) {
+                *mask &= validBits;
             }
-            tally(around + 1, at, valid);
+            if (kMarkers && markers_.MayBegin(chunk.back())) {
+                masks.Marker |= std::uint64_t{1} << (valid - 1);
+            }
         }
-        if (++blocks == TBlocks::TLanes::kBlocksPerTally) {
-            lanes.AddTo(totals);
-            blocks = 0;
+        counts.Lf += TBlocks::Count(masks.Lf);
+        counts.Cr += TBlocks::Count(masks.Cr);
+        counts.Tab += TBlocks::Count(masks.Tab);
+        counts.CrLf += TBlocks::Count(masks.Lf & (masks.Cr << 1 | crBefore));
+        crBefore = masks.Cr >> 63;
+        // A CR is lone when the byte after it is known and is no LF; the chunk's last byte waits.
+        std::uint64_t loneCr = 0;
+        if (wantsCrs && masks.Cr != 0) {
+            const std::size_t after = at + kBlock;
+            const std::uint64_t lfAfter =
+                last ? std::uint64_t{1} << (chunk.size() - at - 1) // the last byte: not known
+                     : static_cast<std::uint64_t>(chunk[after] == '\n') << 63;
+            loneCr = masks.Cr & ~(masks.Lf >> 1 | lfAfter);
+        }
+        const std::uint64_t others = masks.Control & ~(masks.Lf | masks.Cr | masks.Tab);
+        if (((othersPass ? 0 : others) | masks.Marker | masks.High | (wantsTabs ? masks.Tab : 0) |
+             loneCr) != 0) {
+            LookCloser<TBlocks, kMarkers, kCharacters>(at, masks, loneCr);
+            wantsTabs = findings_.WantsPlace('\t');
+            wantsCrs = findings_.WantsPlace('\r');
+            othersPass = OtherCodesPassBy();
         }
     }
-    lanes.AddTo(totals);
-    lines_.AddLanes(totals);
+    lines_.AddCounts(counts);
 }
 
 template <class TBlocks, bool kMarkers, bool kCharacters>
-void TInputSummary::TState::LookCloser(std::size_t at, std::size_t valid) {
-    const char* in = chunk_.data() + at;
-    char padded[kBlock];
-    if (valid < kBlock) { // the chunk's last bytes: its end is no end of readable memory
-        std::fill(std::copy_n(in, valid, padded), std::end(padded), '\0');
-        in = padded;
-    }
-    TSummaryMasks masks = TBlocks::template SummaryMasks<kMarkers, kCharacters>(
-        in, markers_.FirstByte(), markers_.SecondByte());
-    const std::uint64_t validBits =
-        valid == kBlock ? ~std::uint64_t{0} : (std::uint64_t{1} << valid) - 1;
-    for (std::uint64_t* mask :
-         {&masks.Control, &masks.Lf, &masks.Cr, &masks.Tab, &masks.Marker, &masks.High}) {
-        *mask &= validBits;
-    }
-    // A CR is lone when the byte after it is known and is no LF; the chunk's last byte waits.
-    const std::uint64_t lastBit = std::uint64_t{1} << (valid - 1);
-    const bool nextKnown = at + valid < chunk_.size();
-    std::uint64_t followedByLf = masks.Lf >> 1;
-    if (nextKnown && chunk_[at + valid] == '\n') {
-        followedByLf |= lastBit;
-    }
-    const std::uint64_t loneCr =
-        masks.Cr & ~followedByLf & (nextKnown ? ~std::uint64_t{0} : ~lastBit);
+void TInputSummary::TState::LookCloser(std::size_t at, const TSummaryMasks& masks,
+                                       std::uint64_t loneCr) {
+    const char* const in = chunk_.data() + at;
     findings::TCharacterScanner::TSorted characters{masks.High, 0, characters_.DecodedUntil()};
     if constexpr (kCharacters) {
         if (findings_.InvalidOnlyCounted() &&
             at + kBlock + kLongestCharacter - 1 <= chunk_.size()) {
-            characters = characters_.Sort<TBlocks>(chunk_.data() + at, offset_ + at, masks.High);
+            characters = characters_.Sort<TBlocks>(in, offset_ + at, masks.High);
         }
     }
     std::uint64_t closer = (masks.Control & ~(masks.Lf | masks.Cr | masks.Tab)) | characters.Look |
-                           masks.Marker | (findings_.WantsPlace('\t') ? masks.Tab : 0) |
-                           (findings_.WantsPlace('\r') ? loneCr : 0);
+                           masks.Marker | (findings_.WantsPlace('\t') ? masks.Tab : 0) | loneCr;
     // What was only counted when the block began: a code whose first place comes up in the
-    // block goes on through TakeByte, which leaves tabs and CRs to the lanes.
+    // block goes on through TakeByte, which leaves tabs and CRs to the masks' counts.
     const std::uint32_t counted = findings_.OnlyCounted();
-    constexpr std::uint32_t kInLanes = 1U << '\n' | 1U << '\r' | 1U << '\t';
-    if ((counted | kInLanes) == ~std::uint32_t{0}) {
+    constexpr std::uint32_t kLineCodes = 1U << '\n' | 1U << '\r' | 1U << '\t';
+    if ((counted | kLineCodes) == ~std::uint32_t{0}) {
         // Every other code is only counted, in a loop that does nothing else.
         const std::uint64_t others =
             masks.Control & ~(masks.Lf | masks.Cr | masks.Tab | masks.Marker);
-        for (std::uint64_t bits = others; bits != 0; bits &= bits - 1) {
-            const auto code = static_cast<unsigned char>(in[std::countr_zero(bits)]);
-            ++figures_.Codes[code].Count;
+        if (countCodes_) {
+            for (std::uint64_t bits = others; bits != 0; bits &= bits - 1) {
+                const auto code = static_cast<unsigned char>(in[std::countr_zero(bits)]);
+                ++figures_.Codes[code].Count;
+            }
         }
         closer &= ~others;
     }
@@ -191,16 +198,16 @@ void TInputSummary::TState::LookCloser(std::size_t at, std::size_t valid) {
                 continue;
             }
         }
-        TakeByte(byteAt, bit, loneCr, characters.Counted);
+        TakeByte(byteAt, bit, masks, loneCr, characters.Counted);
     }
     characters_.DecodedTo(characters.DecodedUntil);
 }
 
-void TInputSummary::TState::TakeByte(std::size_t at, int bit, std::uint64_t loneCr,
-                                     std::uint64_t countedHigh) {
+void TInputSummary::TState::TakeByte(std::size_t at, int bit, const TSummaryMasks& masks,
+                                     std::uint64_t loneCr, std::uint64_t countedHigh) {
     const auto place = [this, at] { return lines_.PlaceAt(at); };
     const char byte = chunk_[at];
-    if (!markers_.Empty() && (byte == markers_.FirstByte() || byte == markers_.SecondByte())) {
+    if ((masks.Marker >> bit & 1) != 0) {
         markers_.Candidate(chunk_, at, offset_, place);
     }
     const auto value = static_cast<unsigned char>(byte);

@@ -30,15 +30,15 @@ TPlace TLineScanner::PlaceAt(std::size_t at) {
     return {cursor_.LineFeeds + 1, offset_ + at - cursor_.LineStart + 1};
 }
 
-void TLineScanner::AddLanes(const blocks::TLaneTotals& totals) {
+void TLineScanner::AddCounts(const blocks::TLineCounts& counts) {
     if (chunk_.back() == '\r' && findings_.WantsPlace('\r')) {
         openCr_ = PlaceAt(chunk_.size() - 1);
     }
-    figures_.CrLf += totals.CrLf;
-    carriageReturns_ += totals.Cr;
-    figures_.Codes['\t'].Count += totals.Tab;
-    lineFeeds_ += totals.Lf;
-    if (totals.Lf > 0) {
+    figures_.CrLf += counts.CrLf;
+    carriageReturns_ += counts.Cr;
+    figures_.Codes['\t'].Count += counts.Tab;
+    lineFeeds_ += counts.Lf;
+    if (counts.Lf > 0) {
         lineStart_ = offset_ + chunk_.rfind('\n') + 1;
     }
     previousWasCr_ = chunk_.back() == '\r';

@@ -11,9 +11,9 @@
 namespace kestrand::findings {
 
 // The line ends and the codes the output marks, across reads, and the place of any byte of the
-// chunk being scanned. The lanes of the block routines count a chunk's LFs, CRs, CR LFs and
-// tabs (AddLanes); every other code, and a tab or lone CR whose place is wanted, is taken one by
-// one (TakeCode). A CR that ends a chunk waits for the next byte to tell whether an LF follows.
+// chunk being scanned. The block masks count a chunk's LFs, CRs, CR LFs and tabs (AddCounts);
+// every other code, and a tab or lone CR whose place is wanted, is taken one by one (TakeCode). A
+// CR that ends a chunk waits for the next byte to tell whether an LF follows.
 class TLineScanner {
 public:
     TLineScanner(TSummaryFigures& figures, TFindingStream& findings)
@@ -21,13 +21,13 @@ public:
 
     // The chunk about to be scanned, at `offset` in the input.
     void Begin(std::string_view chunk, std::uint64_t offset);
-    // Whether the byte before the chunk is a CR, for the lanes' count of CR LFs.
+    // Whether the byte before the chunk is a CR, for the count of CR LFs.
     bool PreviousWasCr() const { return previousWasCr_; }
     // The place of the chunk's byte at `at`; asked for in the order of the bytes.
     TPlace PlaceAt(std::size_t at);
-    // What the lanes counted over the whole chunk.
-    void AddLanes(const blocks::TLaneTotals& totals);
-    // A code the output marks, at the place `place` gives; tabs and CRs are counted by the lanes.
+    // What the block masks counted over the whole chunk.
+    void AddCounts(const blocks::TLineCounts& counts);
+    // A code the output marks, at the place `place` gives; tabs and CRs are counted by the masks.
     template <class TPlaceOf> void TakeCode(unsigned code, const TPlaceOf& place);
     // Settles the last CR and works out the figures from the counts.
     void Finish();
@@ -58,7 +58,7 @@ private:
 
 template <class TPlaceOf> void TLineScanner::TakeCode(unsigned code, const TPlaceOf& place) {
     TTally& tally = figures_.Codes[code];
-    if (code != '\t' && code != '\r') { // counted by the lanes
+    if (code != '\t' && code != '\r') { // counted by the masks
         ++tally.Count;
     }
     findings_.Found(tally, TFinding::TKind::Code, code, place, findings_.Listens(code));

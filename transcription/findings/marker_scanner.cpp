@@ -7,12 +7,17 @@ namespace kestrand::findings {
 TMarkerScanner::TMarkerScanner(std::string_view before, std::string_view after) {
     for (auto [text, tally] : {std::pair{before, &before_}, std::pair{after, &after_}}) {
         if (!text.empty()) {
-            firstBytes_[searches_.size()] = text.front();
+            const std::size_t i = searches_.size();
+            starts_.First[i] = text.front();
+            starts_.Second[i] = text.size() > 1 ? text[1] : '\0';
+            starts_.AnySecond[i] = text.size() == 1;
             searches_.push_back({std::string(text), tally, 0, {}});
         }
     }
     if (searches_.size() == 1) {
-        firstBytes_[1] = firstBytes_[0];
+        starts_.First[1] = starts_.First[0];
+        starts_.Second[1] = starts_.Second[0];
+        starts_.AnySecond[1] = starts_.AnySecond[0];
     }
 }
 

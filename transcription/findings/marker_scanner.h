@@ -1,5 +1,6 @@
 #pragma once
 
+#include "transcription/block_masks.h"
 #include "transcription/input_summary.h"
 
 #include <cstdint>
@@ -10,19 +11,19 @@
 namespace kestrand::findings {
 
 // Counts the markers as they already occur in the input, each without overlapping its last
-// occurrence counted, across reads. It is shown the bytes that may begin one (those the block
-// masks find as FirstByte and SecondByte), and each new chunk settles the matches the last one
-// left open. The place of an occurrence is worked out only while none has been counted: a
-// later one cannot be the first.
+// occurrence counted, across reads. It is shown the bytes that may begin one (where the block
+// masks find the first two bytes of one, or the first at a chunk's end), and each new chunk
+// settles the matches the last one left open. The place of an occurrence is worked out only while
+// none has been counted: a later one cannot be the first.
 class TMarkerScanner {
 public:
     // An empty marker is not looked for.
     TMarkerScanner(std::string_view before, std::string_view after);
 
     bool Empty() const { return searches_.empty(); }
-    // The first bytes of the markers looked for; the same one twice where there is one.
-    char FirstByte() const { return firstBytes_[0]; }
-    char SecondByte() const { return firstBytes_[1]; }
+    const blocks::TMarkerStarts& Starts() const { return starts_; }
+    // Whether a chunk's last byte may begin a marker that the next chunk completes.
+    bool MayBegin(char byte) const { return byte == starts_.First[0] || byte == starts_.First[1]; }
 
     // The byte at `at` of `chunk`, which starts at `offset` in the input, may begin a marker;
     // `place` gives its place.
@@ -55,7 +56,7 @@ private:
     TTally before_;
     TTally after_;
     std::vector<TSearch> searches_;
-    char firstBytes_[2] = {};
+    blocks::TMarkerStarts starts_;
 };
 
 template <class TPlaceOf>
@@ -64,7 +65,7 @@ void TMarkerScanner::Candidate(std::string_view chunk, std::size_t at, std::uint
     for (std::size_t i = 0; i < searches_.size(); ++i) {
         TSearch& search = searches_[i];
         const std::string_view bytes = chunk.substr(at, search.Text.size());
-        if (chunk[at] != firstBytes_[i] || !search.Text.starts_with(bytes)) {
+        if (chunk[at] != starts_.First[i] || !search.Text.starts_with(bytes)) {
             continue;
         }
         search.Open.push_back(
