@@ -43,7 +43,8 @@ BENCHMARK_CAPTURE(BM_Transcribe, random_bytes_baseline, TInputKind::RandomBytes,
                   TVectorWidth::Baseline)
     ->Unit(benchmark::kMillisecond);
 
-// What each program asks of the input summary.
+// What each program asks of the input summary; none counts each code on its own (a conversion
+// counts them as it marks them).
 enum class TSummaryUse { Window, Summary, Check };
 
 // Takes the first hundred findings, as --check does by default.
@@ -67,7 +68,8 @@ void BM_Summarise(benchmark::State& state, TInputKind kind, TSummaryUse use) {
         kestrand::TInputSummary summary({.Before = check ? "" : "<#",
                                          .After = check ? "" : "#>",
                                          .Characters = use == TSummaryUse::Summary,
-                                         .Listener = check ? &findings : nullptr});
+                                         .Listener = check ? &findings : nullptr,
+                                         .CountEachCode = false});
         for (int round = 0; round < kRounds; ++round) {
             for (std::size_t start = 0; start < input.size(); start += kChunkSize) {
                 summary.Feed(std::string_view(input).substr(start, kChunkSize));

@@ -68,11 +68,14 @@ private:
     std::uint64_t listed_ = 0;
 };
 
+// Codes the summary counts on their own even where it counts only the total of the others.
+constexpr std::uint32_t kAlwaysCounted = 1U << '\t' | 1U << '\r';
+
 std::uint64_t FindingCount(const TSummaryFigures& figures, const TCheckOptions& options) {
-    std::uint64_t count = 0;
+    std::uint64_t count = figures.MarkedCodes;
     for (unsigned code = 0; code < figures.Codes.size(); ++code) {
-        if ((options.AllowedCodes >> code & 1) == 0) {
-            count += figures.Codes[code].Count;
+        if ((options.AllowedCodes >> code & 1) != 0) {
+            count -= figures.Codes[code].Count;
         }
     }
     if (options.Characters) {
@@ -91,6 +94,8 @@ int CheckFile(const std::string& name, const TCheckOptions& options) {
     summaryOptions.Characters = options.Characters;
     summaryOptions.Listener = options.MaxFindings > 0 ? &lines : nullptr;
     summaryOptions.ListenedCodes = ~options.AllowedCodes;
+    // Beyond the findings listed only their number counts.
+    summaryOptions.CountEachCode = (options.AllowedCodes & ~kAlwaysCounted) != 0;
     TInputSummary summary(summaryOptions);
     std::string step = "Cannot open ";
     try {

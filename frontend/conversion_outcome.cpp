@@ -10,8 +10,10 @@ namespace kestrand {
 TConversionOutcome ConvertAndTell(const TConversionRequest& request, TConversionMonitor& monitor) {
     try {
         // "Done." tells of line ends, codes, markers and encodings, never of characters.
-        TInputSummary summary(
-            {.Before = request.Before, .After = request.After, .Characters = false});
+        TInputSummary summary({.Before = request.Before,
+                               .After = request.After,
+                               .Characters = false,
+                               .CountEachCode = false});
         TNotice notice = RunConversion(request, {.Monitor = &monitor, .Summary = &summary});
         if (notice.Kind != TNoticeKind::Information) {
             return TShownNotice{std::move(notice), {}};

@@ -131,11 +131,11 @@ TEST_P(ManyChunksTest, ConvertsLikeTheReference) {
     const std::string contents = ManyChunksOfMixedBytes(GetParam().Chunks);
     WriteFile("in.txt", contents);
 
-    TInputSummary summary(TSummaryOptions{.Before = "<#", .After = "#>"});
+    TInputSummary summary(TSummaryOptions{.Before = "<#", .After = "#>", .CountEachCode = false});
     EXPECT_EQ(RunConversion({"in.txt", "out.txt", "<#", "#>"}, {.Summary = &summary}).Text,
               "Done.");
     // Read ahead, the summary is made on the reading thread: it must still see every chunk once
-    // and in order.
+    // and in order. Its codes are counted by the conversion, a CR LF across two reads included.
     TInputSummary whole(TSummaryOptions{.Before = "<#", .After = "#>"});
     whole.Feed(contents);
     whole.Finish();

@@ -48,6 +48,7 @@ TReference ReferenceSummary(std::string_view input, const std::string& before,
             if (byte == 0 && i < 4096) {
                 ++(i % 2 == 0 ? nulsAtEven : nulsAtOdd);
             }
+            ++figures.MarkedCodes;
             found(figures.Codes[byte], {TFinding::TKind::Code, byte, place});
         } else if (byte >= 127 && i >= decodedUntil) {
             const std::string_view rest = input.substr(i, 4);
@@ -93,6 +94,13 @@ TReference FilteredReference(const TReference& reference, const TSummaryOptions&
     if (!options.Characters) {
         filtered.Figures.Characters = {};
         filtered.Figures.InvalidUtf8 = {};
+    }
+    if (!options.CountEachCode) {
+        for (unsigned code = 0; code < 32; ++code) {
+            if (code != '\t' && code != '\r') {
+                filtered.Figures.Codes[code].Count = 0;
+            }
+        }
     }
     if (options.Listener == nullptr) {
         return filtered;

@@ -20,7 +20,8 @@ TReference ReferenceSummary(std::string_view input, const std::string& before,
                             const std::string& after);
 
 // What the summary gives with `options`: without characters, neither they nor the bytes that
-// are not UTF-8 are counted or found; findings are only those of the codes listened for, and
+// are not UTF-8 are counted or found; without each code counted, only tabs and lone CRs have
+// counts of their own; findings are only those of the codes listened for, and
 // only the first `wanted` of them.
 TReference FilteredReference(const TReference& reference, const TSummaryOptions& options,
                              std::size_t wanted);

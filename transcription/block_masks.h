@@ -52,12 +52,13 @@ struct TUtf8Masks {
     bool operator==(const TUtf8Masks&) const = default;
 };
 
-// The line ends and tabs of the blocks scanned, as the block masks count them.
+// The line ends, tabs and other codes of the blocks scanned, as the block masks count them.
 struct TLineCounts {
     std::uint64_t Lf = 0;
     std::uint64_t Cr = 0;
     std::uint64_t CrLf = 0;
     std::uint64_t Tab = 0;
+    std::uint64_t Others = 0;
 
     bool operator==(const TLineCounts&) const = default;
 };

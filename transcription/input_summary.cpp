@@ -47,14 +47,13 @@ struct TInputSummary::TState {
     void ScanWidest(std::string_view chunk);
     void TakeByte(std::size_t at, int bit, const TSummaryMasks& masks, std::uint64_t loneCr,
                   std::uint64_t countedHigh);
-    // Whether the codes from 32 down, other than tabs and line ends, need no look of their own:
-    // each has its place, nobody listens, and they are counted elsewhere.
+    // Whether the codes below 32, other than tabs and line ends, need no look of their own:
+    // each has its place, nobody listens, and none is counted on its own.
     bool OtherCodesPassBy() const;
 
     TSummaryOptions options_;
     TSummaryFigures figures_;
     void (TState::*scan_)(std::string_view);
-    bool countCodes_ = true;
     findings::TFindingStream findings_;
     findings::TMarkerScanner markers_;
 
@@ -70,8 +69,8 @@ TInputSummary::TState::TState(TSummaryOptions options)
       scan_(options_.WidestVectors && vectors::WideAvailable() ? &TState::ScanWidest
                                                                : &TState::ScanBaseline),
       findings_(figures_, options_.Listener, options_.ListenedCodes),
-      markers_(options_.Before, options_.After), lines_(figures_, findings_),
-      characters_(figures_, findings_) {}
+      markers_(options_.Before, options_.After),
+      lines_(figures_, findings_, options_.CountEachCode), characters_(figures_, findings_) {}
 
 void TInputSummary::TState::ScanBaseline(std::string_view chunk) {
     ScanChunk<blocks::baseline::TBlocks>(chunk);
@@ -94,7 +93,7 @@ template <class TBlocks> void TInputSummary::TState::ScanChunk(std::string_view 
 
 bool TInputSummary::TState::OtherCodesPassBy() const {
     constexpr std::uint32_t kLineCodes = 1U << '\n' | 1U << '\r' | 1U << '\t';
-    return !countCodes_ && (findings_.OnlyCounted() | kLineCodes) == ~std::uint32_t{0};
+    return !options_.CountEachCode && (findings_.OnlyCounted() | kLineCodes) == ~std::uint32_t{0};
 }
 
 // The masks read the byte after a block: the chunk's last block goes through a copy, and a
@@ -144,6 +143,7 @@ void TInputSummary::TState::ScanChunkFor(std::string_view chunk) {
             loneCr = masks.Cr & ~(masks.Lf >> 1 | lfAfter);
         }
         const std::uint64_t others = masks.Control & ~(masks.Lf | masks.Cr | masks.Tab);
+        counts.Others += TBlocks::Count(others);
         if (((othersPass ? 0 : others) | masks.Marker | masks.High | (wantsTabs ? masks.Tab : 0) |
              loneCr) != 0) {
             LookCloser<TBlocks, kMarkers, kCharacters>(at, masks, loneCr);
@@ -176,7 +176,7 @@ void TInputSummary::TState::LookCloser(std::size_t at, const TSummaryMasks& mask
         // Every other code is only counted, in a loop that does nothing else.
         const std::uint64_t others =
             masks.Control & ~(masks.Lf | masks.Cr | masks.Tab | masks.Marker);
-        if (countCodes_) {
+        if (options_.CountEachCode) {
             for (std::uint64_t bits = others; bits != 0; bits &= bits - 1) {
                 const auto code = static_cast<unsigned char>(in[std::countr_zero(bits)]);
                 ++figures_.Codes[code].Count;
@@ -191,7 +191,7 @@ void TInputSummary::TState::LookCloser(std::size_t at, const TSummaryMasks& mask
         const auto value = static_cast<unsigned char>(chunk_[byteAt]);
         if ((masks.Marker >> bit & 1) == 0) {
             if (value < 32 && (counted >> value & 1) != 0) {
-                ++figures_.Codes[value].Count;
+                figures_.Codes[value].Count += options_.CountEachCode ? 1 : 0;
                 continue;
             }
             if (characters_.CountedAsInvalid(chunk_, byteAt, offset_)) {
@@ -248,6 +248,13 @@ void TInputSummary::Finish() {
     s.figures_.Before = s.markers_.Before();
     s.figures_.After = s.markers_.After();
     s.figures_.Hints = s.hints_.Hints();
+}
+
+void TInputSummary::Finish(const std::array<std::uint64_t, 32>& codeCounts) {
+    Finish();
+    for (unsigned code = 0; code < codeCounts.size(); ++code) {
+        state_->figures_.Codes[code].Count = codeCounts[code];
+    }
 }
 
 const TSummaryFigures& TInputSummary::Figures() const {

@@ -50,8 +50,8 @@ char* PutLineEnd(char* out) {
 TTranscriber::TTranscriber(std::string_view before, std::string_view after, TByteSink& sink,
                            std::size_t bufferSize, TVectorWidth width)
     : feed_(width == TVectorWidth::Widest && vectors::WideAvailable()
-                ? &TTranscriber::FeedWidest
-                : &TTranscriber::FeedBaseline),
+                ? &TTranscriber::FeedWidest<false>
+                : &TTranscriber::FeedBaseline<false>),
       crMarker_(std::string(before) + "13" + std::string(after)),
       expansionSlot_((before.size() + 2 + after.size() + kExpansionPiece - 1) / kExpansionPiece *
                      kExpansionPiece),
@@ -78,7 +78,7 @@ TTranscriber::TTranscriber(std::string_view before, std::string_view after, TByt
 // of the next block need not wait for this one's control bytes. The current line's bytes from
 // lineStart on stay in the buffer until Drain, which holds back the last crMarker_.size() of
 // them for the cut at the next LF.
-template <class TBlocks> void TTranscriber::FeedBlocks(std::string_view chunk) {
+template <class TBlocks, bool kCount> void TTranscriber::FeedBlocks(std::string_view chunk) {
     const char* in = chunk.data();
     const char* const end = in + chunk.size();
     const char* const bufferEnd = buffer_.get() + capacity_;
@@ -107,6 +107,9 @@ template <class TBlocks> void TTranscriber::FeedBlocks(std::string_view chunk) {
             return at + 2;
         } else {
             const auto code = static_cast<unsigned char>(byte);
+            if constexpr (kCount) {
+                ++codeCounts_[code];
+            }
             out = PutExpansion(out, expansions + code * slot, expansionSizes[code], slot);
         }
         return at + 1;
@@ -178,17 +181,32 @@ template <class TBlocks> void TTranscriber::FeedBlocks(std::string_view chunk) {
     lineStart_ = lineStart;
 }
 
-void TTranscriber::Feed(std::string_view chunk) {
-    (this->*feed_)(chunk);
+void TTranscriber::CountCodes() {
+    counting_ = true;
+    feed_ = feed_ == &TTranscriber::FeedWidest<false> ? &TTranscriber::FeedWidest<true>
+                                                      : &TTranscriber::FeedBaseline<true>;
 }
 
-void TTranscriber::FeedBaseline(std::string_view chunk) {
-    FeedBlocks<blocks::baseline::TBlocks>(chunk);
+void TTranscriber::Feed(std::string_view chunk) {
+    if (chunk.empty()) {
+        return;
+    }
+    // The CR that ended the last chunk was marked, and its LF cuts the marker again.
+    if (counting_ && endedWithCr_ && chunk.front() == '\n') {
+        --codeCounts_['\r'];
+    }
+    (this->*feed_)(chunk);
+    endedWithCr_ = chunk.back() == '\r';
+}
+
+template <bool kCount> void TTranscriber::FeedBaseline(std::string_view chunk) {
+    FeedBlocks<blocks::baseline::TBlocks, kCount>(chunk);
 }
 
 // Flattened, so that the wide block routines are inlined into the loop.
+template <bool kCount>
 [[KESTRAND_WIDE_TARGET gnu::flatten]] void TTranscriber::FeedWidest(std::string_view chunk) {
-    FeedBlocks<blocks::wide::TBlocks>(chunk);
+    FeedBlocks<blocks::wide::TBlocks, kCount>(chunk);
 }
 
 void TTranscriber::Finish() {

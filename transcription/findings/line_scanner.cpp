@@ -37,6 +37,7 @@ void TLineScanner::AddCounts(const blocks::TLineCounts& counts) {
     figures_.CrLf += counts.CrLf;
     carriageReturns_ += counts.Cr;
     figures_.Codes['\t'].Count += counts.Tab;
+    otherCodes_ += counts.Others;
     lineFeeds_ += counts.Lf;
     if (counts.Lf > 0) {
         lineStart_ = offset_ + chunk_.rfind('\n') + 1;
@@ -55,6 +56,7 @@ void TLineScanner::Finish() {
     figures_.Lf = lineFeeds_ - figures_.CrLf;
     figures_.Cr = carriageReturns_ - figures_.CrLf;
     figures_.Codes['\r'].Count = figures_.Cr;
+    figures_.MarkedCodes = otherCodes_ + figures_.Codes['\t'].Count + figures_.Cr;
     figures_.LastLineUnterminated = anyByte_ && lastByte_ != '\n';
     figures_.Lines = lineFeeds_ + (figures_.LastLineUnterminated ? 1 : 0);
 }

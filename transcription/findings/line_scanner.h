@@ -16,8 +16,9 @@ namespace kestrand::findings {
 // CR that ends a chunk waits for the next byte to tell whether an LF follows.
 class TLineScanner {
 public:
-    TLineScanner(TSummaryFigures& figures, TFindingStream& findings)
-        : figures_(figures), findings_(findings) {}
+    // Without `countEachCode`, only the codes' total is counted, with tabs and lone CRs.
+    TLineScanner(TSummaryFigures& figures, TFindingStream& findings, bool countEachCode)
+        : figures_(figures), findings_(findings), countEachCode_(countEachCode) {}
 
     // The chunk about to be scanned, at `offset` in the input.
     void Begin(std::string_view chunk, std::uint64_t offset);
@@ -42,12 +43,14 @@ private:
 
     TSummaryFigures& figures_;
     TFindingStream& findings_;
+    bool countEachCode_;
     std::string_view chunk_;
     std::uint64_t offset_ = 0; // of the chunk
     TLineCursor cursor_;
     std::uint64_t lineFeeds_ = 0;
     std::uint64_t lineStart_ = 0; // of the line the last chunk ended in
     std::uint64_t carriageReturns_ = 0;
+    std::uint64_t otherCodes_ = 0;
     bool previousWasCr_ = false;
     bool anyByte_ = false;
     char lastByte_ = 0;
@@ -58,7 +61,7 @@ private:
 
 template <class TPlaceOf> void TLineScanner::TakeCode(unsigned code, const TPlaceOf& place) {
     TTally& tally = figures_.Codes[code];
-    if (code != '\t' && code != '\r') { // counted by the masks
+    if (code != '\t' && code != '\r' && countEachCode_) { // the masks count tabs and CRs
         ++tally.Count;
     }
     findings_.Found(tally, TFinding::TKind::Code, code, place, findings_.Listens(code));

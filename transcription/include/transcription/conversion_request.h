@@ -57,7 +57,8 @@ struct TConversionOptions {
     TMakeFilter MakeFilter = {};
     TSides Sides = {};
     // Summarises the input as it is read, on the reading thread where it is read ahead (so a
-    // listener of the summary's may be called there); finished when the conversion is done.
+    // listener of the summary's may be called there); finished when the conversion is done,
+    // with the codes counted as the conversion marks them (so it need not count each itself).
     TInputSummary* Summary = nullptr;
 };
 

@@ -48,6 +48,7 @@ struct TSummaryFigures {
     bool LastLineUnterminated = false;
     // The codes the output marks, by value; LF's stays empty, and CR's counts lone CRs.
     std::array<TTally, 32> Codes{};
+    std::uint64_t MarkedCodes = 0; // all of them
     // The markers as they already occur in the input, without overlap.
     TTally Before;
     TTally After;
@@ -92,6 +93,9 @@ struct TSummaryOptions {
     // The widest vector instructions this CPU has, or the baseline every CPU of the
     // architecture has; the figures are the same either way.
     bool WidestVectors = true;
+    // Whether each code is counted on its own. Where not, only tabs, lone CRs and the total are
+    // (MarkedCodes), unless the caller hands Finish the counts of a pass of its own.
+    bool CountEachCode = true;
 };
 
 // Summarises an input while it streams past, in chunks of any size, in constant memory: line
@@ -106,6 +110,8 @@ public:
     void Feed(std::string_view chunk);
     // Settles what the last bytes left open; Figures is complete from then on.
     void Finish();
+    // The same, with the count of each code (by value) from the caller's own pass.
+    void Finish(const std::array<std::uint64_t, 32>& codeCounts);
     const TSummaryFigures& Figures() const;
 
 private:

@@ -30,17 +30,25 @@ public:
                  std::size_t bufferSize = kDefaultBufferSize,
                  TVectorWidth width = TVectorWidth::Widest);
 
+    // From now on, counts each code it marks, by value (CodeCounts): a CR LF split by the end
+    // of a chunk is no lone CR, and an LF is never marked.
+    void CountCodes();
+    const std::array<std::uint64_t, 32>& CodeCounts() const { return codeCounts_; }
+
     void Feed(std::string_view chunk);
     // Ends an unfinished last line and hands every remaining byte to the sink.
     void Finish();
 
 private:
-    template <class TBlocks> void FeedBlocks(std::string_view chunk);
-    void FeedBaseline(std::string_view chunk);
-    void FeedWidest(std::string_view chunk);
+    template <class TBlocks, bool kCount> void FeedBlocks(std::string_view chunk);
+    template <bool kCount> void FeedBaseline(std::string_view chunk);
+    template <bool kCount> void FeedWidest(std::string_view chunk);
     void Drain();
 
     void (TTranscriber::*feed_)(std::string_view);
+    bool counting_ = false;
+    std::array<std::uint64_t, 32> codeCounts_{};
+    bool endedWithCr_ = false; // the last chunk, whose CR the next one's LF may pair
 
     std::string crMarker_;
     // The expansion of each control byte, every one in a slot of expansionSlot_ bytes (whole
