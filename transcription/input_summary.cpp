@@ -39,6 +39,16 @@ struct TInputSummary::TState {
     template <class TBlocks> void ScanChunk(std::string_view chunk);
     template <class TBlocks, bool kMarkers, bool kCharacters>
     void ScanChunkFor(std::string_view chunk);
+    // What the scan of a chunk carries from block to block.
+    struct TChunkScan {
+        blocks::TLineCounts Counts;
+        std::uint64_t CrBefore; // the CR of a pair across two blocks
+        bool WantsTabs;
+        bool WantsCrs;
+        bool OthersPass;
+    };
+    template <class TBlocks, bool kMarkers, bool kCharacters>
+    void TakeBlock(TChunkScan& scan, std::size_t at, const TSummaryMasks& masks, const char* next);
     // Out of the hot loop, which keeps its registers for the masks.
     template <class TBlocks, bool kMarkers, bool kCharacters>
     [[gnu::noinline, gnu::flatten]] void LookCloser(std::size_t at, const TSummaryMasks& masks,
@@ -102,57 +112,64 @@ template <class TBlocks, bool kMarkers, bool kCharacters>
 void TInputSummary::TState::ScanChunkFor(std::string_view chunk) {
     chunk_ = chunk;
     const blocks::TMarkerStarts& starts = markers_.Starts();
-    bool wantsTabs = findings_.WantsPlace('\t');
-    bool wantsCrs = findings_.WantsPlace('\r');
-    bool othersPass = OtherCodesPassBy();
-    blocks::TLineCounts counts;
-    std::uint64_t crBefore = lines_.PreviousWasCr() ? 1 : 0; // the CR of a pair across blocks
-    for (std::size_t at = 0; at < chunk.size(); at += kBlock) {
-        const bool last = at + kBlock >= chunk.size();
-        TSummaryMasks masks;
-        if (!last) {
-            masks =
-                TBlocks::template SummaryMasks<kMarkers, kCharacters>(chunk.data() + at, starts);
-        } else {
-            const std::size_t valid = chunk.size() - at;
-            char padded[kBlock + 1] = {};
-            std::copy_n(chunk.data() + at, valid, padded);
-            masks = TBlocks::template SummaryMasks<kMarkers, kCharacters>(padded, starts);
-            const std::uint64_t validBits =
-                valid == kBlock ? ~std::uint64_t{0} : (std::uint64_t{1} << valid) - 1;
-            for (std::uint64_t* mask :
-                 {&masks.Control, &masks.Lf, &masks.Cr, &masks.Tab, &masks.Marker, &masks.High}) {
-                *mask &= validBits;
-            }
-            if (kMarkers && markers_.MayBegin(chunk.back())) {
-                masks.Marker |= std::uint64_t{1} << (valid - 1);
-            }
-        }
-        counts.Lf += TBlocks::Count(masks.Lf);
-        counts.Cr += TBlocks::Count(masks.Cr);
-        counts.Tab += TBlocks::Count(masks.Tab);
-        counts.CrLf += TBlocks::Count(masks.Lf & (masks.Cr << 1 | crBefore));
-        crBefore = masks.Cr >> 63;
-        // A CR is lone when the byte after it is known and is no LF; the chunk's last byte waits.
-        std::uint64_t loneCr = 0;
-        if (wantsCrs && masks.Cr != 0) {
-            const std::size_t after = at + kBlock;
-            const std::uint64_t lfAfter =
-                last ? std::uint64_t{1} << (chunk.size() - at - 1) // the last byte: not known
-                     : static_cast<std::uint64_t>(chunk[after] == '\n') << 63;
-            loneCr = masks.Cr & ~(masks.Lf >> 1 | lfAfter);
-        }
-        const std::uint64_t others = masks.Control & ~(masks.Lf | masks.Cr | masks.Tab);
-        counts.Others += TBlocks::Count(others);
-        if (((othersPass ? 0 : others) | masks.Marker | masks.High | (wantsTabs ? masks.Tab : 0) |
-             loneCr) != 0) {
-            LookCloser<TBlocks, kMarkers, kCharacters>(at, masks, loneCr);
-            wantsTabs = findings_.WantsPlace('\t');
-            wantsCrs = findings_.WantsPlace('\r');
-            othersPass = OtherCodesPassBy();
+    TChunkScan scan{{},
+                    lines_.PreviousWasCr() ? 1U : 0U,
+                    findings_.WantsPlace('\t'),
+                    findings_.WantsPlace('\r'),
+                    OtherCodesPassBy()};
+    std::size_t at = 0;
+    for (; at + kBlock < chunk.size(); at += kBlock) {
+        const char* const in = chunk.data() + at;
+        TakeBlock<TBlocks, kMarkers, kCharacters>(
+            scan, at, TBlocks::template SummaryMasks<kMarkers, kCharacters>(in, starts),
+            in + kBlock);
+    }
+    const std::size_t valid = chunk.size() - at;
+    char padded[kBlock + 1] = {};
+    std::copy_n(chunk.data() + at, valid, padded);
+    TSummaryMasks masks = TBlocks::template SummaryMasks<kMarkers, kCharacters>(padded, starts);
+    const std::uint64_t validBits =
+        valid == kBlock ? ~std::uint64_t{0} : (std::uint64_t{1} << valid) - 1;
+    for (std::uint64_t* mask :
+         {&masks.Control, &masks.Lf, &masks.Cr, &masks.Tab, &masks.Marker, &masks.High}) {
+        *mask &= validBits;
+    }
+    if (kMarkers && markers_.MayBegin(chunk.back())) {
+        masks.Marker |= std::uint64_t{1} << (valid - 1);
+    }
+    TakeBlock<TBlocks, kMarkers, kCharacters>(scan, at, masks, nullptr);
+    lines_.AddCounts(scan.Counts);
+}
+
+// Counts the block's line ends and codes from its masks and looks closer where they hold
+// anything more. `next` is the byte after the block, null at the chunk's end, where a CR waits
+// for the next chunk to tell whether it is lone.
+template <class TBlocks, bool kMarkers, bool kCharacters>
+void TInputSummary::TState::TakeBlock(TChunkScan& scan, std::size_t at, const TSummaryMasks& masks,
+                                      const char* next) {
+    blocks::TLineCounts& counts = scan.Counts;
+    counts.Lf += TBlocks::Count(masks.Lf);
+    counts.Cr += TBlocks::Count(masks.Cr);
+    counts.Tab += TBlocks::Count(masks.Tab);
+    counts.CrLf += TBlocks::Count(masks.Lf & (masks.Cr << 1 | scan.CrBefore));
+    scan.CrBefore = masks.Cr >> 63;
+    const std::uint64_t others = masks.Control & ~(masks.Lf | masks.Cr | masks.Tab);
+    counts.Others += TBlocks::Count(others);
+    std::uint64_t loneCr = 0;
+    if (scan.WantsCrs) {
+        loneCr = masks.Cr & ~(masks.Lf >> 1);
+        if (loneCr != 0) { // seldom, where the CRs are those of pairs
+            loneCr &= next != nullptr ? ~(static_cast<std::uint64_t>(*next == '\n') << 63)
+                                      : (std::uint64_t{1} << (chunk_.size() - at - 1)) - 1;
         }
     }
-    lines_.AddCounts(counts);
+    if (((scan.OthersPass ? 0 : others) | masks.Marker | masks.High |
+         (scan.WantsTabs ? masks.Tab : 0) | loneCr) != 0) {
+        LookCloser<TBlocks, kMarkers, kCharacters>(at, masks, loneCr);
+        scan.WantsTabs = findings_.WantsPlace('\t');
+        scan.WantsCrs = findings_.WantsPlace('\r');
+        scan.OthersPass = OtherCodesPassBy();
+    }
 }
 
 template <class TBlocks, bool kMarkers, bool kCharacters>
