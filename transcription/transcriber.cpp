@@ -18,11 +18,11 @@ constexpr char kLineEnd[] = {'\r', '\n'};
 
 // Expansions sit in slots of whole pieces and are copied a piece at a time, padding and all.
 char* PutExpansion(char* out, const char* expansion, std::size_t size, std::size_t slot) {
-    std::size_t piece = 0;
-    do {
+    // The first piece, which holds the expansions of short markers whole, goes without a test.
+    std::memcpy(out, expansion, kExpansionPiece);
+    for (std::size_t piece = kExpansionPiece; piece < slot; piece += kExpansionPiece) {
         std::memcpy(out + piece, expansion + piece, kExpansionPiece);
-        piece += kExpansionPiece;
-    } while (piece < slot);
+    }
     return out + size;
 }
 
@@ -50,8 +50,8 @@ char* PutLineEnd(char* out) {
 TTranscriber::TTranscriber(std::string_view before, std::string_view after, TByteSink& sink,
                            std::size_t bufferSize, TVectorWidth width)
     : feed_(width == TVectorWidth::Widest && vectors::WideAvailable()
-                ? &TTranscriber::FeedWidest<false>
-                : &TTranscriber::FeedBaseline<false>),
+                ? &TTranscriber::FeedWidest
+                : &TTranscriber::FeedBaseline),
       crMarker_(std::string(before) + "13" + std::string(after)),
       expansionSlot_((before.size() + 2 + after.size() + kExpansionPiece - 1) / kExpansionPiece *
                      kExpansionPiece),
@@ -149,12 +149,15 @@ template <class TBlocks, bool kCount> void TTranscriber::FeedBlocks(std::string_
                 const char* const at = in + bit;
                 TBlocks::Copy(out, plain);
                 out += at - plain;
-                // The line begins after the last pair the copy has passed.
-                const std::uint64_t passed = lineEnds & ((mask & -mask) - 1);
-                if (passed != 0) {
-                    lineStart = out - (bit - static_cast<unsigned>(std::bit_width(passed)));
+                // The line begins after the last pair the copy has passed; most blocks with
+                // control bytes in them hold no pair.
+                if (lineEnds != 0) {
+                    const std::uint64_t passed = lineEnds & ((mask & -mask) - 1);
+                    if (passed != 0) {
+                        lineStart = out - (bit - static_cast<unsigned>(std::bit_width(passed)));
+                    }
+                    lineEnds &= ~passed;
                 }
-                lineEnds &= ~passed;
                 // Within the block a CR is alone: a pair's is no control byte here.
                 plain = handleControl(at, false);
             }
@@ -183,8 +186,6 @@ template <class TBlocks, bool kCount> void TTranscriber::FeedBlocks(std::string_
 
 void TTranscriber::CountCodes() {
     counting_ = true;
-    feed_ = feed_ == &TTranscriber::FeedWidest<false> ? &TTranscriber::FeedWidest<true>
-                                                      : &TTranscriber::FeedBaseline<true>;
 }
 
 void TTranscriber::Feed(std::string_view chunk) {
@@ -199,14 +200,15 @@ void TTranscriber::Feed(std::string_view chunk) {
     endedWithCr_ = chunk.back() == '\r';
 }
 
-template <bool kCount> void TTranscriber::FeedBaseline(std::string_view chunk) {
-    FeedBlocks<blocks::baseline::TBlocks, kCount>(chunk);
+void TTranscriber::FeedBaseline(std::string_view chunk) {
+    counting_ ? FeedBlocks<blocks::baseline::TBlocks, true>(chunk)
+              : FeedBlocks<blocks::baseline::TBlocks, false>(chunk);
 }
 
 // Flattened, so that the wide block routines are inlined into the loop.
-template <bool kCount>
 [[KESTRAND_WIDE_TARGET gnu::flatten]] void TTranscriber::FeedWidest(std::string_view chunk) {
-    FeedBlocks<blocks::wide::TBlocks, kCount>(chunk);
+    counting_ ? FeedBlocks<blocks::wide::TBlocks, true>(chunk)
+              : FeedBlocks<blocks::wide::TBlocks, false>(chunk);
 }
 
 void TTranscriber::Finish() {

@@ -41,8 +41,8 @@ public:
 
 private:
     template <class TBlocks, bool kCount> void FeedBlocks(std::string_view chunk);
-    template <bool kCount> void FeedBaseline(std::string_view chunk);
-    template <bool kCount> void FeedWidest(std::string_view chunk);
+    void FeedBaseline(std::string_view chunk);
+    void FeedWidest(std::string_view chunk);
     void Drain();
 
     void (TTranscriber::*feed_)(std::string_view);
