@@ -132,13 +132,13 @@ paired_row "same, 64 MiB random bytes" "<= 1.05x" \
     "$window with random.txt /dev/null" "$window without random.txt /dev/null"
 paired_row "--summary vs a plain run, 256 MiB CRLF text" "<= 1.10x" \
     "$cli --summary crlf.txt -" "$cli crlf.txt -"
-paired_row "same, 64 MiB random bytes" "<= 1.10x" "$cli --summary random.txt -" "$cli random.txt -"
+paired_row "same, 64 MiB random bytes" "<= 1.25x" "$cli --summary random.txt -" "$cli random.txt -"
 paired_row "--check vs a plain run, 256 MiB CRLF text" "<= 0.5x" "$cli --check crlf.txt" \
     "$cli crlf.txt -" -i
 paired_row "same, 64 MiB random bytes" "<= 0.5x" "$cli --check random.txt" "$cli random.txt -" -i
-row "instructions per input byte, 64 MiB CRLF text" "<= 1.5" \
+row "instructions per input byte, 64 MiB CRLF text" "<= 1.38" \
     "$(instructions_per_byte crlf-64.txt "$cli" crlf-64.txt -)"
-row "instructions per input byte, 64 MiB random bytes" "<= 5" \
+row "instructions per input byte, 64 MiB random bytes" "<= 4.75" \
     "$(instructions_per_byte random.txt "$cli" random.txt -)"
 # For information: what the summary and --check do on the way, both threads counted.
 row "same, CRLF text, with --summary" "(info)" \

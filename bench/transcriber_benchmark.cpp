@@ -43,8 +43,8 @@ BENCHMARK_CAPTURE(BM_Transcribe, random_bytes_baseline, TInputKind::RandomBytes,
                   TVectorWidth::Baseline)
     ->Unit(benchmark::kMillisecond);
 
-// What each program asks of the input summary; none counts each code on its own (a conversion
-// counts them as it marks them).
+// What each program asks of the input summary: a conversion counts the codes as it marks them,
+// and --check needs only their total.
 enum class TSummaryUse { Window, Summary, Check };
 
 // Takes the first hundred findings, as --check does by default.
@@ -69,7 +69,8 @@ void BM_Summarise(benchmark::State& state, TInputKind kind, TSummaryUse use) {
                                          .After = check ? "" : "#>",
                                          .Characters = use == TSummaryUse::Summary,
                                          .Listener = check ? &findings : nullptr,
-                                         .CountEachCode = false});
+                                         .CodeCounting = check ? kestrand::TCodeCounting::Total
+                                                               : kestrand::TCodeCounting::Caller});
         for (int round = 0; round < kRounds; ++round) {
             for (std::size_t start = 0; start < input.size(); start += kChunkSize) {
                 summary.Feed(std::string_view(input).substr(start, kChunkSize));

@@ -95,7 +95,8 @@ int CheckFile(const std::string& name, const TCheckOptions& options) {
     summaryOptions.Listener = options.MaxFindings > 0 ? &lines : nullptr;
     summaryOptions.ListenedCodes = ~options.AllowedCodes;
     // Beyond the findings listed only their number counts.
-    summaryOptions.CountEachCode = (options.AllowedCodes & ~kAlwaysCounted) != 0;
+    summaryOptions.CodeCounting =
+        (options.AllowedCodes & ~kAlwaysCounted) != 0 ? TCodeCounting::Each : TCodeCounting::Total;
     TInputSummary summary(summaryOptions);
     std::string step = "Cannot open ";
     try {

@@ -164,8 +164,9 @@ int Convert(const kestrand::TConversionRequest& request, TColourWhen colourWhen,
     }
     std::optional<kestrand::TInputSummary> summary;
     if (summaryFormat) {
-        summary.emplace(kestrand::TSummaryOptions{
-            .Before = request.Before, .After = request.After, .CountEachCode = false});
+        summary.emplace(kestrand::TSummaryOptions{.Before = request.Before,
+                                                  .After = request.After,
+                                                  .CodeCounting = kestrand::TCodeCounting::Caller});
     }
     // A message names a file as the user gave it, which may hold bytes that steer the terminal:
     // the notice that names one is about the input, the failure about the output.

@@ -13,7 +13,7 @@ TConversionOutcome ConvertAndTell(const TConversionRequest& request, TConversion
         TInputSummary summary({.Before = request.Before,
                                .After = request.After,
                                .Characters = false,
-                               .CountEachCode = false});
+                               .CodeCounting = TCodeCounting::Caller});
         TNotice notice = RunConversion(request, {.Monitor = &monitor, .Summary = &summary});
         if (notice.Kind != TNoticeKind::Information) {
             return TShownNotice{std::move(notice), {}};

@@ -131,7 +131,8 @@ TEST_P(ManyChunksTest, ConvertsLikeTheReference) {
     const std::string contents = ManyChunksOfMixedBytes(GetParam().Chunks);
     WriteFile("in.txt", contents);
 
-    TInputSummary summary(TSummaryOptions{.Before = "<#", .After = "#>", .CountEachCode = false});
+    TInputSummary summary(
+        TSummaryOptions{.Before = "<#", .After = "#>", .CodeCounting = TCodeCounting::Caller});
     EXPECT_EQ(RunConversion({"in.txt", "out.txt", "<#", "#>"}, {.Summary = &summary}).Text,
               "Done.");
     // Read ahead, the summary is made on the reading thread: it must still see every chunk once

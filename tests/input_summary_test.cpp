@@ -288,16 +288,17 @@ TEST(InputSummaryDifferentialTest, MatchesTheReferenceWithTheSettingsOfACheck) {
         const std::size_t wanted = draw.Pick(3) == 0 ? SIZE_MAX : 1 + draw.Pick(20);
         const bool characters = draw.Pick(2) != 0;
         const bool widest = draw.Pick(2) != 0;
-        const bool eachCode = draw.Pick(2) != 0;
+        const TCodeCounting counting =
+            draw.Pick(2) != 0 ? TCodeCounting::Each : TCodeCounting::Total;
         TFindingList findings(wanted);
         const TSummaryOptions options{before,   after,  characters, &findings,
-                                      listened, widest, eachCode};
+                                      listened, widest, counting};
         const TReference expected =
             FilteredReference(ReferenceSummary(input, before, after), options, wanted);
         const TSummaryFigures figures = SummaryInChunks(input, options, draw.ChunkSizes());
         ASSERT_EQ(Describe(figures), Describe(expected.Figures))
             << "round " << round << (characters ? "" : ", no characters")
-            << (eachCode ? "" : ", the total of the codes");
+            << (counting == TCodeCounting::Each ? "" : ", the total of the codes");
         ASSERT_EQ(figures, expected.Figures) << "round " << round;
         ASSERT_EQ(findings.Findings, expected.Findings)
             << "round " << round << ", " << wanted << " wanted";

@@ -95,7 +95,7 @@ TReference FilteredReference(const TReference& reference, const TSummaryOptions&
         filtered.Figures.Characters = {};
         filtered.Figures.InvalidUtf8 = {};
     }
-    if (!options.CountEachCode) {
+    if (options.CodeCounting != TCodeCounting::Each) {
         for (unsigned code = 0; code < 32; ++code) {
             if (code != '\t' && code != '\r') {
                 filtered.Figures.Codes[code].Count = 0;

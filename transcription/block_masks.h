@@ -52,13 +52,13 @@ struct TUtf8Masks {
     bool operator==(const TUtf8Masks&) const = default;
 };
 
-// The line ends, tabs and other codes of the blocks scanned, as the block masks count them.
+// The line ends, tabs and other codes of the blocks scanned, as the first look counts them.
 struct TLineCounts {
     std::uint64_t Lf = 0;
     std::uint64_t Cr = 0;
-    std::uint64_t CrLf = 0;
+    std::uint64_t LoneCr = 0; // with no LF after it in the chunk
     std::uint64_t Tab = 0;
-    std::uint64_t Others = 0;
+    std::uint64_t Others = 0; // codes other than tabs and line ends
 
     bool operator==(const TLineCounts&) const = default;
 };

@@ -50,13 +50,7 @@ public:
             cr.Part[part] = V::Equal(bytes, V::Splat('\r'));
             tab.Part[part] = V::Equal(bytes, V::Splat('\t'));
             if constexpr (kMarkers) {
-                const auto next = V::Load(at + 1);
-                const auto starts = [&](std::size_t i) {
-                    return V::And(V::Equal(bytes, V::Splat(markers.First[i])),
-                                  V::Or(V::Equal(next, V::Splat(markers.Second[i])),
-                                        V::Splat(markers.AnySecond[i] ? -1 : 0)));
-                };
-                marker.Part[part] = V::Or(starts(0), starts(1));
+                marker.Part[part] = MarkerStarts(bytes, V::Load(at + 1), markers);
             }
             if constexpr (kHigh) {
                 high.Part[part] = V::Or(bytes, V::Equal(bytes, V::Splat(127)));
@@ -75,6 +69,86 @@ public:
         }
         return masks;
     }
+
+    // The first look the input summary takes at each block of a chunk, one after another:
+    // counts the block's LFs, CRs and lone CRs, and its tabs and other codes (kCodes), in vector
+    // lanes, and tells which of its bytes want a closer look. Reads the byte after the block.
+    template <bool kMarkers, bool kHigh, bool kCodes> class TFirstLook {
+    public:
+        // A lane holds up to 255 and meets a byte of each of a block's vectors.
+        static constexpr int kBlocksPerTally = static_cast<int>(255 / (kBlock / V::kWidth));
+
+        explicit TFirstLook(const TMarkerStarts& markers)
+            : markers_(markers), lfs_(V::Zero()), crs_(lfs_), loneCrs_(lfs_), tabs_(lfs_),
+              others_(lfs_), othersLooked_(lfs_), tabsLooked_(lfs_), loneCrsLooked_(lfs_) {}
+
+        // Which codes want a closer look from now on: those other than tabs and line ends,
+        // tabs, lone CRs. Markers and bytes from 127 up always do, where asked for.
+        void LookAt(bool others, bool tabs, bool loneCrs) {
+            othersLooked_ = V::Splat(others ? -1 : 0);
+            tabsLooked_ = V::Splat(tabs ? -1 : 0);
+            loneCrsLooked_ = V::Splat(loneCrs ? -1 : 0);
+        }
+
+        // The bytes of the block at `in` that want a closer look, a bit each.
+        std::uint64_t Look(const char* in) {
+            TParts closer;
+            for (std::size_t part = 0; part < TParts::kCount; ++part) {
+                const char* const at = in + V::kWidth * part;
+                const auto bytes = V::Load(at);
+                const auto next = V::Load(at + 1);
+                const auto lf = V::Equal(bytes, V::Splat('\n'));
+                const auto cr = V::Equal(bytes, V::Splat('\r'));
+                const auto loneCr = V::AndNot(cr, V::Equal(next, V::Splat('\n')));
+                lfs_ = V::Subtract(lfs_, lf);
+                crs_ = V::Subtract(crs_, cr);
+                loneCrs_ = V::Subtract(loneCrs_, loneCr);
+                // Compared as signed, the bytes from 128 up are below 0.
+                const auto code =
+                    V::AndNot(V::And(V::Less(bytes, V::Splat(32)), V::Less(V::Splat(-1), bytes)),
+                              V::Or(lf, cr));
+                const auto tab = V::Equal(bytes, V::Splat('\t'));
+                const auto other = V::AndNot(code, tab);
+                if constexpr (kCodes) {
+                    tabs_ = V::Subtract(tabs_, tab);
+                    others_ = V::Subtract(others_, other);
+                }
+                auto look = V::Or(V::Or(V::And(other, othersLooked_), V::And(tab, tabsLooked_)),
+                                  V::And(loneCr, loneCrsLooked_));
+                if constexpr (kMarkers) {
+                    look = V::Or(look, MarkerStarts(bytes, next, markers_));
+                }
+                if constexpr (kHigh) {
+                    look = V::Or(look, V::Or(bytes, V::Equal(bytes, V::Splat(127))));
+                }
+                closer.Part[part] = look;
+            }
+            return V::TopBits(closer.Part);
+        }
+
+        // Adds the lanes to `counts` and empties them.
+        void AddTo(TLineCounts& counts) {
+            counts.Lf += V::Sum(lfs_);
+            counts.Cr += V::Sum(crs_);
+            counts.LoneCr += V::Sum(loneCrs_);
+            if constexpr (kCodes) {
+                counts.Tab += V::Sum(tabs_);
+                counts.Others += V::Sum(others_);
+            }
+            lfs_ = crs_ = loneCrs_ = tabs_ = others_ = V::Zero();
+        }
+
+    private:
+        TMarkerStarts markers_;
+        V::TBytes lfs_;
+        V::TBytes crs_;
+        V::TBytes loneCrs_;
+        V::TBytes tabs_;
+        V::TBytes others_;
+        V::TBytes othersLooked_;
+        V::TBytes tabsLooked_;
+        V::TBytes loneCrsLooked_;
+    };
 
     static TUtf8Masks Utf8Masks(const char* in) {
         TParts high;
@@ -118,6 +192,15 @@ private:
     using TBytes = V::TBytes;
 
     static TBytes Byte(int value) { return V::Splat(static_cast<char>(value)); }
+    // Where either marker may begin, from its first two bytes (`next` is `bytes` a byte on).
+    static TBytes MarkerStarts(TBytes bytes, TBytes next, const TMarkerStarts& markers) {
+        const auto starts = [&](std::size_t i) {
+            return V::And(V::Equal(bytes, V::Splat(markers.First[i])),
+                          V::Or(V::Equal(next, V::Splat(markers.Second[i])),
+                                V::Splat(markers.AnySecond[i] ? -1 : 0)));
+        };
+        return V::Or(starts(0), starts(1));
+    }
     static TBytes Equals(TBytes bytes, int value) { return V::Equal(bytes, Byte(value)); }
     // Compared as signed, the bytes from 0x80 up are the smallest.
     static TBytes Within(TBytes bytes, int low, int high) {

@@ -29,37 +29,27 @@ int WatchedIndex(char32_t codePoint) {
                : -1;
 }
 
-// The driver over the scanners of findings/: it makes each block's masks once, counts the line
-// ends and tabs from them, and hands a block on, byte by byte, only where its masks hold what a
-// scanner takes: a code, a byte from 127 up, the start of a marker, or a tab or lone CR whose
-// place is wanted. The hints and the markers' open matches see each chunk as it comes.
+// The driver over the scanners of findings/: a first look at every block counts its line ends
+// (and its codes, where the summary counts them) and finds the bytes that want a closer look; a
+// block that holds any has its masks made, and each scanner is handed the bytes it takes: a
+// code, a byte from 127 up, the start of a marker, a tab or lone CR whose place is wanted. The
+// hints and the markers' open matches see each chunk as it comes.
 struct TInputSummary::TState {
     explicit TState(TSummaryOptions options);
 
     template <class TBlocks> void ScanChunk(std::string_view chunk);
-    template <class TBlocks, bool kMarkers, bool kCharacters>
+    template <class TBlocks, bool kMarkers, bool kCharacters, bool kCodes>
     void ScanChunkFor(std::string_view chunk);
-    // What the scan of a chunk carries from block to block.
-    struct TChunkScan {
-        blocks::TLineCounts Counts;
-        std::uint64_t CrBefore; // the CR of a pair across two blocks
-        bool WantsTabs;
-        bool WantsCrs;
-        bool OthersPass;
-    };
+    // Out of the hot loop, which keeps its registers for the first look.
     template <class TBlocks, bool kMarkers, bool kCharacters>
-    void TakeBlock(TChunkScan& scan, std::size_t at, const TSummaryMasks& masks, const char* next);
-    // Out of the hot loop, which keeps its registers for the masks.
-    template <class TBlocks, bool kMarkers, bool kCharacters>
-    [[gnu::noinline, gnu::flatten]] void LookCloser(std::size_t at, const TSummaryMasks& masks,
-                                                    std::uint64_t loneCr);
+    [[gnu::noinline, gnu::flatten]] void LookCloser(std::size_t at);
     void ScanBaseline(std::string_view chunk);
     void ScanWidest(std::string_view chunk);
     void TakeByte(std::size_t at, int bit, const TSummaryMasks& masks, std::uint64_t loneCr,
                   std::uint64_t countedHigh);
-    // Whether the codes below 32, other than tabs and line ends, need no look of their own:
-    // each has its place, nobody listens, and none is counted on its own.
-    bool OtherCodesPassBy() const;
+    // Whether the codes below 32, other than tabs and line ends, want a look of their own: one
+    // has no place yet, is listened for, or is counted on its own.
+    bool OtherCodesWanted() const;
 
     TSummaryOptions options_;
     TSummaryFigures figures_;
@@ -80,7 +70,8 @@ TInputSummary::TState::TState(TSummaryOptions options)
                                                                : &TState::ScanBaseline),
       findings_(figures_, options_.Listener, options_.ListenedCodes),
       markers_(options_.Before, options_.After),
-      lines_(figures_, findings_, options_.CountEachCode), characters_(figures_, findings_) {}
+      lines_(figures_, findings_, options_.CodeCounting == TCodeCounting::Each),
+      characters_(figures_, findings_) {}
 
 void TInputSummary::TState::ScanBaseline(std::string_view chunk) {
     ScanChunk<blocks::baseline::TBlocks>(chunk);
@@ -92,90 +83,98 @@ TInputSummary::TState::ScanWidest(std::string_view chunk) {
 }
 
 template <class TBlocks> void TInputSummary::TState::ScanChunk(std::string_view chunk) {
-    if (markers_.Empty()) {
-        options_.Characters ? ScanChunkFor<TBlocks, false, true>(chunk)
-                            : ScanChunkFor<TBlocks, false, false>(chunk);
+    const bool markers = !markers_.Empty();
+    const bool characters = options_.Characters;
+    if (options_.CodeCounting == TCodeCounting::Caller) {
+        markers      ? characters ? ScanChunkFor<TBlocks, true, true, false>(chunk)
+                                  : ScanChunkFor<TBlocks, true, false, false>(chunk)
+             : characters ? ScanChunkFor<TBlocks, false, true, false>(chunk)
+                     : ScanChunkFor<TBlocks, false, false, false>(chunk);
     } else {
-        options_.Characters ? ScanChunkFor<TBlocks, true, true>(chunk)
-                            : ScanChunkFor<TBlocks, true, false>(chunk);
+        markers      ? characters ? ScanChunkFor<TBlocks, true, true, true>(chunk)
+                                  : ScanChunkFor<TBlocks, true, false, true>(chunk)
+             : characters ? ScanChunkFor<TBlocks, false, true, true>(chunk)
+                     : ScanChunkFor<TBlocks, false, false, true>(chunk);
     }
 }
 
-bool TInputSummary::TState::OtherCodesPassBy() const {
+bool TInputSummary::TState::OtherCodesWanted() const {
     constexpr std::uint32_t kLineCodes = 1U << '\n' | 1U << '\r' | 1U << '\t';
-    return !options_.CountEachCode && (findings_.OnlyCounted() | kLineCodes) == ~std::uint32_t{0};
+    return options_.CodeCounting == TCodeCounting::Each ||
+           (findings_.OnlyCounted() | kLineCodes) != ~std::uint32_t{0};
 }
 
-// The masks read the byte after a block: the chunk's last block goes through a copy, and a
-// marker's first byte at its very end waits for the next chunk like any open match.
-template <class TBlocks, bool kMarkers, bool kCharacters>
+// The first look reads the byte after a block: the chunk's last block goes through a copy, in
+// which a CR at the very end looks lone until the next chunk tells, and a marker's first byte
+// there waits for it like any open match.
+template <class TBlocks, bool kMarkers, bool kCharacters, bool kCodes>
 void TInputSummary::TState::ScanChunkFor(std::string_view chunk) {
     chunk_ = chunk;
-    const blocks::TMarkerStarts& starts = markers_.Starts();
-    TChunkScan scan{{},
-                    lines_.PreviousWasCr() ? 1U : 0U,
-                    findings_.WantsPlace('\t'),
-                    findings_.WantsPlace('\r'),
-                    OtherCodesPassBy()};
-    std::size_t at = 0;
-    for (; at + kBlock < chunk.size(); at += kBlock) {
-        const char* const in = chunk.data() + at;
-        TakeBlock<TBlocks, kMarkers, kCharacters>(
-            scan, at, TBlocks::template SummaryMasks<kMarkers, kCharacters>(in, starts),
-            in + kBlock);
+    typename TBlocks::template TFirstLook<kMarkers, kCharacters, kCodes> look(markers_.Starts());
+    const auto lookAtWhatIsWanted = [&] {
+        look.LookAt(OtherCodesWanted(), findings_.WantsPlace('\t'), findings_.WantsPlace('\r'));
+    };
+    lookAtWhatIsWanted();
+    blocks::TLineCounts counts;
+    int blocks = 0;
+    for (std::size_t at = 0; at < chunk.size(); at += kBlock) {
+        std::uint64_t closer = 0;
+        if (at + kBlock < chunk.size()) {
+            closer = look.Look(chunk.data() + at);
+        } else {
+            const std::size_t valid = chunk.size() - at;
+            char padded[kBlock + 1];
+            std::fill(std::copy_n(chunk.data() + at, valid, padded), std::end(padded), ' ');
+            closer = look.Look(padded) & (~std::uint64_t{0} >> (kBlock - valid));
+            if (kMarkers && markers_.MayBegin(chunk.back())) {
+                closer |= std::uint64_t{1} << (valid - 1);
+            }
+        }
+        if (closer != 0) {
+            LookCloser<TBlocks, kMarkers, kCharacters>(at);
+            lookAtWhatIsWanted();
+        }
+        if (++blocks ==
+            TBlocks::template TFirstLook<kMarkers, kCharacters, kCodes>::kBlocksPerTally) {
+            look.AddTo(counts);
+            blocks = 0;
+        }
     }
-    const std::size_t valid = chunk.size() - at;
-    char padded[kBlock + 1] = {};
-    std::copy_n(chunk.data() + at, valid, padded);
-    TSummaryMasks masks = TBlocks::template SummaryMasks<kMarkers, kCharacters>(padded, starts);
-    const std::uint64_t validBits =
-        valid == kBlock ? ~std::uint64_t{0} : (std::uint64_t{1} << valid) - 1;
+    look.AddTo(counts);
+    if (chunk.back() == '\r') {
+        --counts.LoneCr; // the next chunk tells
+    }
+    lines_.AddCounts(counts);
+}
+
+template <class TBlocks, bool kMarkers, bool kCharacters>
+void TInputSummary::TState::LookCloser(std::size_t at) {
+    const std::size_t valid = std::min(kBlock, chunk_.size() - at);
+    const char* in = chunk_.data() + at;
+    char padded[kBlock + 1];
+    if (at + kBlock >= chunk_.size()) { // the chunk's end is no end of readable memory
+        std::fill(std::copy_n(in, valid, padded), std::end(padded), '\0');
+        in = padded;
+    }
+    TSummaryMasks masks =
+        TBlocks::template SummaryMasks<kMarkers, kCharacters>(in, markers_.Starts());
+    const std::uint64_t validBits = ~std::uint64_t{0} >> (kBlock - valid);
     for (std::uint64_t* mask :
          {&masks.Control, &masks.Lf, &masks.Cr, &masks.Tab, &masks.Marker, &masks.High}) {
         *mask &= validBits;
     }
-    if (kMarkers && markers_.MayBegin(chunk.back())) {
+    if (kMarkers && at + valid == chunk_.size() && markers_.MayBegin(chunk_.back())) {
         masks.Marker |= std::uint64_t{1} << (valid - 1);
     }
-    TakeBlock<TBlocks, kMarkers, kCharacters>(scan, at, masks, nullptr);
-    lines_.AddCounts(scan.Counts);
-}
-
-// Counts the block's line ends and codes from its masks and looks closer where they hold
-// anything more. `next` is the byte after the block, null at the chunk's end, where a CR waits
-// for the next chunk to tell whether it is lone.
-template <class TBlocks, bool kMarkers, bool kCharacters>
-void TInputSummary::TState::TakeBlock(TChunkScan& scan, std::size_t at, const TSummaryMasks& masks,
-                                      const char* next) {
-    blocks::TLineCounts& counts = scan.Counts;
-    counts.Lf += TBlocks::Count(masks.Lf);
-    counts.Cr += TBlocks::Count(masks.Cr);
-    counts.Tab += TBlocks::Count(masks.Tab);
-    counts.CrLf += TBlocks::Count(masks.Lf & (masks.Cr << 1 | scan.CrBefore));
-    scan.CrBefore = masks.Cr >> 63;
-    const std::uint64_t others = masks.Control & ~(masks.Lf | masks.Cr | masks.Tab);
-    counts.Others += TBlocks::Count(others);
-    std::uint64_t loneCr = 0;
-    if (scan.WantsCrs) {
-        loneCr = masks.Cr & ~(masks.Lf >> 1);
-        if (loneCr != 0) { // seldom, where the CRs are those of pairs
-            loneCr &= next != nullptr ? ~(static_cast<std::uint64_t>(*next == '\n') << 63)
-                                      : (std::uint64_t{1} << (chunk_.size() - at - 1)) - 1;
-        }
+    // A CR is lone when the byte after it is known and is no LF; the chunk's last byte waits.
+    const std::uint64_t lastBit = std::uint64_t{1} << (valid - 1);
+    const bool nextKnown = at + valid < chunk_.size();
+    std::uint64_t followedByLf = masks.Lf >> 1;
+    if (nextKnown && chunk_[at + valid] == '\n') {
+        followedByLf |= lastBit;
     }
-    if (((scan.OthersPass ? 0 : others) | masks.Marker | masks.High |
-         (scan.WantsTabs ? masks.Tab : 0) | loneCr) != 0) {
-        LookCloser<TBlocks, kMarkers, kCharacters>(at, masks, loneCr);
-        scan.WantsTabs = findings_.WantsPlace('\t');
-        scan.WantsCrs = findings_.WantsPlace('\r');
-        scan.OthersPass = OtherCodesPassBy();
-    }
-}
-
-template <class TBlocks, bool kMarkers, bool kCharacters>
-void TInputSummary::TState::LookCloser(std::size_t at, const TSummaryMasks& masks,
-                                       std::uint64_t loneCr) {
-    const char* const in = chunk_.data() + at;
+    const std::uint64_t loneCr =
+        masks.Cr & ~followedByLf & (nextKnown ? ~std::uint64_t{0} : ~lastBit);
     findings::TCharacterScanner::TSorted characters{masks.High, 0, characters_.DecodedUntil()};
     if constexpr (kCharacters) {
         if (findings_.InvalidOnlyCounted() &&
@@ -184,20 +183,20 @@ void TInputSummary::TState::LookCloser(std::size_t at, const TSummaryMasks& mask
         }
     }
     std::uint64_t closer = (masks.Control & ~(masks.Lf | masks.Cr | masks.Tab)) | characters.Look |
-                           masks.Marker | (findings_.WantsPlace('\t') ? masks.Tab : 0) | loneCr;
+                           masks.Marker | (findings_.WantsPlace('\t') ? masks.Tab : 0) |
+                           (findings_.WantsPlace('\r') ? loneCr : 0);
     // What was only counted when the block began: a code whose first place comes up in the
-    // block goes on through TakeByte, which leaves tabs and CRs to the masks' counts.
+    // block goes on through TakeByte, which leaves tabs and CRs to the first look's counts.
     const std::uint32_t counted = findings_.OnlyCounted();
+    const bool countEach = options_.CodeCounting == TCodeCounting::Each;
     constexpr std::uint32_t kLineCodes = 1U << '\n' | 1U << '\r' | 1U << '\t';
     if ((counted | kLineCodes) == ~std::uint32_t{0}) {
         // Every other code is only counted, in a loop that does nothing else.
         const std::uint64_t others =
             masks.Control & ~(masks.Lf | masks.Cr | masks.Tab | masks.Marker);
-        if (options_.CountEachCode) {
-            for (std::uint64_t bits = others; bits != 0; bits &= bits - 1) {
-                const auto code = static_cast<unsigned char>(in[std::countr_zero(bits)]);
-                ++figures_.Codes[code].Count;
-            }
+        for (std::uint64_t bits = countEach ? others : 0; bits != 0; bits &= bits - 1) {
+            const auto code = static_cast<unsigned char>(in[std::countr_zero(bits)]);
+            ++figures_.Codes[code].Count;
         }
         closer &= ~others;
     }
@@ -208,7 +207,7 @@ void TInputSummary::TState::LookCloser(std::size_t at, const TSummaryMasks& mask
         const auto value = static_cast<unsigned char>(chunk_[byteAt]);
         if ((masks.Marker >> bit & 1) == 0) {
             if (value < 32 && (counted >> value & 1) != 0) {
-                figures_.Codes[value].Count += options_.CountEachCode ? 1 : 0;
+                figures_.Codes[value].Count += countEach ? 1 : 0;
                 continue;
             }
             if (characters_.CountedAsInvalid(chunk_, byteAt, offset_)) {
@@ -269,8 +268,11 @@ void TInputSummary::Finish() {
 
 void TInputSummary::Finish(const std::array<std::uint64_t, 32>& codeCounts) {
     Finish();
+    TSummaryFigures& figures = state_->figures_;
+    figures.MarkedCodes = 0;
     for (unsigned code = 0; code < codeCounts.size(); ++code) {
-        state_->figures_.Codes[code].Count = codeCounts[code];
+        figures.Codes[code].Count = codeCounts[code];
+        figures.MarkedCodes += codeCounts[code];
     }
 }
 

@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string after = provider.ConsumeBytesAsString(provider.ConsumeIntegralInRange(0, 4));
     const bool characters = provider.ConsumeBool();
     const bool widest = provider.ConsumeBool();
-    const bool eachCode = provider.ConsumeBool();
+    const auto counting =
+        provider.ConsumeBool() ? kestrand::TCodeCounting::Each : kestrand::TCodeCounting::Total;
     const auto listened = provider.ConsumeIntegral<std::uint32_t>();
     const auto wanted = provider.ConsumeIntegralInRange<std::size_t>(1, 64);
     const std::size_t chunkSeed = provider.ConsumeIntegral<std::uint32_t>();
@@ -41,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     TFirstFindings findings(wanted);
     const kestrand::TSummaryOptions options{before,   after,  characters, &findings,
-                                            listened, widest, eachCode};
+                                            listened, widest, counting};
     kestrand::TInputSummary summary(options);
     std::size_t chunkState = chunkSeed;
     for (std::size_t start = 0; start < input.size();) {

@@ -5,9 +5,8 @@
 namespace kestrand::findings {
 
 void TLineScanner::Begin(std::string_view chunk, std::uint64_t offset) {
-    if (openCr_ && chunk.front() != '\n') {
-        const TPlace place = *openCr_;
-        TakeCode('\r', [place] { return place; });
+    if (previousWasCr_ && chunk.front() != '\n') {
+        TakeLastCr();
     }
     openCr_.reset();
     chunk_ = chunk;
@@ -30,12 +29,21 @@ TPlace TLineScanner::PlaceAt(std::size_t at) {
     return {cursor_.LineFeeds + 1, offset_ + at - cursor_.LineStart + 1};
 }
 
+// The CR that ended the last chunk, which the next byte showed to be lone.
+void TLineScanner::TakeLastCr() {
+    ++loneCarriageReturns_;
+    if (openCr_) {
+        const TPlace place = *openCr_;
+        TakeCode('\r', [place] { return place; });
+    }
+}
+
 void TLineScanner::AddCounts(const blocks::TLineCounts& counts) {
     if (chunk_.back() == '\r' && findings_.WantsPlace('\r')) {
         openCr_ = PlaceAt(chunk_.size() - 1);
     }
-    figures_.CrLf += counts.CrLf;
     carriageReturns_ += counts.Cr;
+    loneCarriageReturns_ += counts.LoneCr;
     figures_.Codes['\t'].Count += counts.Tab;
     otherCodes_ += counts.Others;
     lineFeeds_ += counts.Lf;
@@ -48,13 +56,14 @@ void TLineScanner::AddCounts(const blocks::TLineCounts& counts) {
 }
 
 void TLineScanner::Finish() {
-    if (openCr_) {
-        const TPlace place = *openCr_;
-        TakeCode('\r', [place] { return place; });
+    if (previousWasCr_) {
+        TakeLastCr();
         openCr_.reset();
+        previousWasCr_ = false;
     }
+    figures_.Cr = loneCarriageReturns_;
+    figures_.CrLf = carriageReturns_ - loneCarriageReturns_;
     figures_.Lf = lineFeeds_ - figures_.CrLf;
-    figures_.Cr = carriageReturns_ - figures_.CrLf;
     figures_.Codes['\r'].Count = figures_.Cr;
     figures_.MarkedCodes = otherCodes_ + figures_.Codes['\t'].Count + figures_.Cr;
     figures_.LastLineUnterminated = anyByte_ && lastByte_ != '\n';

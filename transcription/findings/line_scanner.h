@@ -11,7 +11,7 @@
 namespace kestrand::findings {
 
 // The line ends and the codes the output marks, across reads, and the place of any byte of the
-// chunk being scanned. The block masks count a chunk's LFs, CRs, CR LFs and tabs (AddCounts);
+// chunk being scanned. The first look counts a chunk's LFs, CRs, lone CRs and codes (AddCounts);
 // every other code, and a tab or lone CR whose place is wanted, is taken one by one (TakeCode). A
 // CR that ends a chunk waits for the next byte to tell whether an LF follows.
 class TLineScanner {
@@ -22,18 +22,19 @@ public:
 
     // The chunk about to be scanned, at `offset` in the input.
     void Begin(std::string_view chunk, std::uint64_t offset);
-    // Whether the byte before the chunk is a CR, for the count of CR LFs.
-    bool PreviousWasCr() const { return previousWasCr_; }
     // The place of the chunk's byte at `at`; asked for in the order of the bytes.
     TPlace PlaceAt(std::size_t at);
-    // What the block masks counted over the whole chunk.
+    // What the first look counted over the whole chunk, in which a CR at the end is not lone.
     void AddCounts(const blocks::TLineCounts& counts);
-    // A code the output marks, at the place `place` gives; tabs and CRs are counted by the masks.
+    // A code the output marks, at the place `place` gives; tabs and CRs are counted by the first
+    // look.
     template <class TPlaceOf> void TakeCode(unsigned code, const TPlaceOf& place);
     // Settles the last CR and works out the figures from the counts.
     void Finish();
 
 private:
+    void TakeLastCr();
+
     // How far the lines of the chunk have been counted, for the places of what it holds.
     struct TLineCursor {
         std::size_t At = 0;
@@ -50,6 +51,7 @@ private:
     std::uint64_t lineFeeds_ = 0;
     std::uint64_t lineStart_ = 0; // of the line the last chunk ended in
     std::uint64_t carriageReturns_ = 0;
+    std::uint64_t loneCarriageReturns_ = 0;
     std::uint64_t otherCodes_ = 0;
     bool previousWasCr_ = false;
     bool anyByte_ = false;
@@ -61,7 +63,7 @@ private:
 
 template <class TPlaceOf> void TLineScanner::TakeCode(unsigned code, const TPlaceOf& place) {
     TTally& tally = figures_.Codes[code];
-    if (code != '\t' && code != '\r' && countEachCode_) { // the masks count tabs and CRs
+    if (code != '\t' && code != '\r' && countEachCode_) { // the first look counts tabs, CRs
         ++tally.Count;
     }
     findings_.Found(tally, TFinding::TKind::Code, code, place, findings_.Listens(code));

@@ -81,6 +81,14 @@ protected:
     ~TFindingListener() = default;
 };
 
+// How the summary counts the codes the output marks.
+enum class TCodeCounting {
+    Each,  // each on its own, and their total (MarkedCodes)
+    Total, // only tabs and lone CRs on their own, and the total
+    // None: the caller counts them on a pass of its own and hands the counts to Finish.
+    Caller,
+};
+
 struct TSummaryOptions {
     // The markers looked for in the input; an empty one is not looked for.
     std::string Before;
@@ -93,9 +101,7 @@ struct TSummaryOptions {
     // The widest vector instructions this CPU has, or the baseline every CPU of the
     // architecture has; the figures are the same either way.
     bool WidestVectors = true;
-    // Whether each code is counted on its own. Where not, only tabs, lone CRs and the total are
-    // (MarkedCodes), unless the caller hands Finish the counts of a pass of its own.
-    bool CountEachCode = true;
+    TCodeCounting CodeCounting = TCodeCounting::Each;
 };
 
 // Summarises an input while it streams past, in chunks of any size, in constant memory: line
@@ -110,7 +116,8 @@ public:
     void Feed(std::string_view chunk);
     // Settles what the last bytes left open; Figures is complete from then on.
     void Finish();
-    // The same, with the count of each code (by value) from the caller's own pass.
+    // The same, with the count of each code (by value) from the caller's own pass
+    // (TCodeCounting::Caller).
     void Finish(const std::array<std::uint64_t, 32>& codeCounts);
     const TSummaryFigures& Figures() const;
 
