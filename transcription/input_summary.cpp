@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <bit>
 #include <iterator>
+#include <type_traits>
 
 namespace kestrand {
 
@@ -40,9 +41,11 @@ struct TInputSummary::TState {
     template <class TBlocks> void ScanChunk(std::string_view chunk);
     template <class TBlocks, bool kMarkers, bool kCharacters, bool kCodes>
     void ScanChunkFor(std::string_view chunk);
-    // Out of the hot loop, which keeps its registers for the first look.
-    template <class TBlocks, bool kMarkers, bool kCharacters>
-    [[gnu::noinline, gnu::flatten]] void LookCloser(std::size_t at);
+    // Out of the hot loop, which keeps its registers for the first look: one for each
+    // instruction set, compiled for it.
+    void LookCloserBaseline(std::size_t at);
+    void LookCloserWidest(std::size_t at);
+    template <class TBlocks> void LookCloser(std::size_t at);
     void ScanBaseline(std::string_view chunk);
     void ScanWidest(std::string_view chunk);
     void TakeByte(std::size_t at, int bit, const TSummaryMasks& masks, std::uint64_t loneCr,
@@ -131,7 +134,11 @@ void TInputSummary::TState::ScanChunkFor(std::string_view chunk) {
             }
         }
         if (closer != 0) {
-            LookCloser<TBlocks, kMarkers, kCharacters>(at);
+            if constexpr (std::is_same_v<TBlocks, blocks::wide::TBlocks>) {
+                LookCloserWidest(at);
+            } else {
+                LookCloserBaseline(at);
+            }
             lookAtWhatIsWanted();
         }
         if (++blocks ==
@@ -147,8 +154,16 @@ void TInputSummary::TState::ScanChunkFor(std::string_view chunk) {
     lines_.AddCounts(counts);
 }
 
-template <class TBlocks, bool kMarkers, bool kCharacters>
-void TInputSummary::TState::LookCloser(std::size_t at) {
+[[gnu::noinline, gnu::flatten]] void TInputSummary::TState::LookCloserBaseline(std::size_t at) {
+    LookCloser<blocks::baseline::TBlocks>(at);
+}
+
+[[ KESTRAND_WIDE_TARGET gnu::noinline, gnu::flatten ]] void
+TInputSummary::TState::LookCloserWidest(std::size_t at) {
+    LookCloser<blocks::wide::TBlocks>(at);
+}
+
+template <class TBlocks> void TInputSummary::TState::LookCloser(std::size_t at) {
     const std::size_t valid = std::min(kBlock, chunk_.size() - at);
     const char* in = chunk_.data() + at;
     char padded[kBlock + 1];
@@ -156,14 +171,15 @@ void TInputSummary::TState::LookCloser(std::size_t at) {
         std::fill(std::copy_n(in, valid, padded), std::end(padded), '\0');
         in = padded;
     }
-    TSummaryMasks masks =
-        TBlocks::template SummaryMasks<kMarkers, kCharacters>(in, markers_.Starts());
+    TSummaryMasks masks = TBlocks::template SummaryMasks<true, true>(in, markers_.Starts());
+    masks.Marker = markers_.Empty() ? 0 : masks.Marker;
+    masks.High = options_.Characters ? masks.High : 0;
     const std::uint64_t validBits = ~std::uint64_t{0} >> (kBlock - valid);
     for (std::uint64_t* mask :
          {&masks.Control, &masks.Lf, &masks.Cr, &masks.Tab, &masks.Marker, &masks.High}) {
         *mask &= validBits;
     }
-    if (kMarkers && at + valid == chunk_.size() && markers_.MayBegin(chunk_.back())) {
+    if (!markers_.Empty() && at + valid == chunk_.size() && markers_.MayBegin(chunk_.back())) {
         masks.Marker |= std::uint64_t{1} << (valid - 1);
     }
     // A CR is lone when the byte after it is known and is no LF; the chunk's last byte waits.
@@ -176,11 +192,9 @@ void TInputSummary::TState::LookCloser(std::size_t at) {
     const std::uint64_t loneCr =
         masks.Cr & ~followedByLf & (nextKnown ? ~std::uint64_t{0} : ~lastBit);
     findings::TCharacterScanner::TSorted characters{masks.High, 0, characters_.DecodedUntil()};
-    if constexpr (kCharacters) {
-        if (findings_.InvalidOnlyCounted() &&
-            at + kBlock + kLongestCharacter - 1 <= chunk_.size()) {
-            characters = characters_.Sort<TBlocks>(in, offset_ + at, masks.High);
-        }
+    if (options_.Characters && findings_.InvalidOnlyCounted() &&
+        at + kBlock + kLongestCharacter - 1 <= chunk_.size()) {
+        characters = characters_.Sort<TBlocks>(in, offset_ + at, masks.High);
     }
     std::uint64_t closer = (masks.Control & ~(masks.Lf | masks.Cr | masks.Tab)) | characters.Look |
                            masks.Marker | (findings_.WantsPlace('\t') ? masks.Tab : 0) |
