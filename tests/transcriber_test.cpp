@@ -1,4 +1,5 @@
 #include "feed_in_chunks.h"
+#include "reference_summary.h"
 #include "reference_transcription.h"
 #include "string_sink.h"
 #include "transcription/transcriber.h"
@@ -146,21 +147,50 @@ struct TDrawnCase {
           Expected(ReferenceTranscription(Input, Before, After)) {}
 };
 
+// What a pass that counts should find: the codes, their first places and the line ends, as the
+// summary's reference finds them.
+TMarkedCodes ReferenceMarks(const std::string& input) {
+    const TSummaryFigures figures = ReferenceSummary(input, "", "").Figures;
+    return {figures.Codes, figures.CrLf, figures.Lf};
+}
+
+// The marks in one line, so that a failure shows where they part.
+std::string Describe(const TMarkedCodes& marked) {
+    std::string text = "crlf " + std::to_string(marked.CrLf) + ", lf " + std::to_string(marked.Lf);
+    for (std::size_t code = 0; code < marked.Codes.size(); ++code) {
+        const TTally& tally = marked.Codes[code];
+        if (tally.Count > 0 || tally.First.Line > 0) {
+            text += " | " + std::to_string(code) + " x" + std::to_string(tally.Count) + " at " +
+                    std::to_string(tally.First.Line) + ":" + std::to_string(tally.First.Column);
+        }
+    }
+    return text;
+}
+
 // Short inputs in short chunks through small buffers: the byte-at-a-time path, with held-back
-// tails at every chunk and buffer boundary.
+// tails at every chunk and buffer boundary. Every other round counts the codes too, which must
+// not change a byte.
 TEST(TranscriberDifferentialTest, MatchesTheReferenceOnRandomInputs) {
     TRandomDraws draw(20261215);
     for (int round = 0; round < 5000; ++round) {
         const TDrawnCase c(draw, 300);
         TStringSink sink;
         TTranscriber transcriber(c.Before, c.After, sink, 1 + draw.Pick(64));
+        const bool counting = round % 2 == 1;
+        if (counting) {
+            transcriber.CountCodes();
+        }
         FeedInChunks(transcriber, c.Input, [&] { return 1 + draw.Pick(40); });
         ASSERT_EQ(sink.Bytes, c.Expected) << "round " << round;
+        if (counting) {
+            ASSERT_EQ(Describe(transcriber.Marked()), Describe(ReferenceMarks(c.Input)))
+                << "round " << round;
+        }
     }
 }
 
 // Long inputs in long chunks through larger buffers: the block path, whose blocks meet chunk
-// and buffer boundaries too, with either vector width.
+// and buffer boundaries too, with either vector width; every other round counts too.
 TEST(TranscriberDifferentialTest, BlockPathMatchesTheReferenceWithEitherVectorWidth) {
     TRandomDraws draw(20261216);
     for (int round = 0; round < 2000; ++round) {
@@ -169,13 +199,22 @@ TEST(TranscriberDifferentialTest, BlockPathMatchesTheReferenceWithEitherVectorWi
         const std::size_t longestChunk = 1 + draw.Pick(1500);
         const auto chunkSeed = static_cast<unsigned>(draw.Pick(1u << 30));
 
+        const bool counting = round % 2 == 1;
         for (const auto width : {TVectorWidth::Widest, TVectorWidth::Baseline}) {
             TStringSink sink;
             TTranscriber transcriber(c.Before, c.After, sink, bufferSize, width);
+            if (counting) {
+                transcriber.CountCodes();
+            }
             TRandomDraws chunkSizes(chunkSeed);
             FeedInChunks(transcriber, c.Input, [&] { return 1 + chunkSizes.Pick(longestChunk); });
             ASSERT_EQ(sink.Bytes, c.Expected)
                 << "round " << round << (width == TVectorWidth::Widest ? ", widest" : ", baseline");
+            if (counting) {
+                ASSERT_EQ(Describe(transcriber.Marked()), Describe(ReferenceMarks(c.Input)))
+                    << "round " << round
+                    << (width == TVectorWidth::Widest ? ", widest" : ", baseline");
+            }
         }
     }
 }

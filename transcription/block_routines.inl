@@ -98,23 +98,24 @@ public:
                 const auto bytes = V::Load(at);
                 const auto next = V::Load(at + 1);
                 const auto lf = V::Equal(bytes, V::Splat('\n'));
-                const auto cr = V::Equal(bytes, V::Splat('\r'));
-                const auto loneCr = V::AndNot(cr, V::Equal(next, V::Splat('\n')));
                 lfs_ = V::Subtract(lfs_, lf);
-                crs_ = V::Subtract(crs_, cr);
-                loneCrs_ = V::Subtract(loneCrs_, loneCr);
-                // Compared as signed, the bytes from 128 up are below 0.
-                const auto code =
-                    V::AndNot(V::And(V::Less(bytes, V::Splat(32)), V::Less(V::Splat(-1), bytes)),
-                              V::Or(lf, cr));
-                const auto tab = V::Equal(bytes, V::Splat('\t'));
-                const auto other = V::AndNot(code, tab);
+                auto look = V::Zero();
                 if constexpr (kCodes) {
+                    const auto cr = V::Equal(bytes, V::Splat('\r'));
+                    const auto loneCr = V::AndNot(cr, V::Equal(next, V::Splat('\n')));
+                    crs_ = V::Subtract(crs_, cr);
+                    loneCrs_ = V::Subtract(loneCrs_, loneCr);
+                    // Compared as signed, the bytes from 128 up are below 0.
+                    const auto code = V::AndNot(
+                        V::And(V::Less(bytes, V::Splat(32)), V::Less(V::Splat(-1), bytes)),
+                        V::Or(lf, cr));
+                    const auto tab = V::Equal(bytes, V::Splat('\t'));
+                    const auto other = V::AndNot(code, tab);
                     tabs_ = V::Subtract(tabs_, tab);
                     others_ = V::Subtract(others_, other);
+                    look = V::Or(V::Or(V::And(other, othersLooked_), V::And(tab, tabsLooked_)),
+                                 V::And(loneCr, loneCrsLooked_));
                 }
-                auto look = V::Or(V::Or(V::And(other, othersLooked_), V::And(tab, tabsLooked_)),
-                                  V::And(loneCr, loneCrsLooked_));
                 if constexpr (kMarkers) {
                     look = V::Or(look, MarkerStarts(bytes, next, markers_));
                 }
@@ -129,9 +130,9 @@ public:
         // Adds the lanes to `counts` and empties them.
         void AddTo(TLineCounts& counts) {
             counts.Lf += V::Sum(lfs_);
-            counts.Cr += V::Sum(crs_);
-            counts.LoneCr += V::Sum(loneCrs_);
             if constexpr (kCodes) {
+                counts.Cr += V::Sum(crs_);
+                counts.LoneCr += V::Sum(loneCrs_);
                 counts.Tab += V::Sum(tabs_);
                 counts.Others += V::Sum(others_);
             }

@@ -21,8 +21,8 @@ static_assert(TTranscriber::kDefaultBufferSize == TInputFile::kBufferSize,
               "the transcriber's buffer holds one read of the input");
 
 // Transcribes the whole of `source` into `sink`, which takes about half of `bufferSize` at a
-// time, and summarises it into `summary` where there is one, with the codes counted as they
-// are marked.
+// time, and summarises it into `summary` where there is one, with the codes and line ends
+// counted and placed as they are marked.
 void Transcribe(TInputFile& source, std::string_view before, std::string_view after,
                 TByteSink& sink, std::size_t bufferSize, TInputSummary* summary) {
     TTranscriber transcriber(before, after, sink, bufferSize);
@@ -35,7 +35,7 @@ void Transcribe(TInputFile& source, std::string_view before, std::string_view af
     }
     transcriber.Finish();
     if (summary != nullptr) {
-        summary->Finish(transcriber.CodeCounts());
+        summary->Finish(transcriber.Marked());
     }
 }
 

@@ -72,8 +72,7 @@ TInputSummary::TState::TState(TSummaryOptions options)
       scan_(options_.WidestVectors && vectors::WideAvailable() ? &TState::ScanWidest
                                                                : &TState::ScanBaseline),
       findings_(figures_, options_.Listener, options_.ListenedCodes),
-      markers_(options_.Before, options_.After),
-      lines_(figures_, findings_, options_.CodeCounting == TCodeCounting::Each),
+      markers_(options_.Before, options_.After), lines_(figures_, findings_, options_.CodeCounting),
       characters_(figures_, findings_) {}
 
 void TInputSummary::TState::ScanBaseline(std::string_view chunk) {
@@ -148,7 +147,7 @@ void TInputSummary::TState::ScanChunkFor(std::string_view chunk) {
         }
     }
     look.AddTo(counts);
-    if (chunk.back() == '\r') {
+    if (kCodes && chunk.back() == '\r') {
         --counts.LoneCr; // the next chunk tells
     }
     lines_.AddCounts(counts);
@@ -196,15 +195,18 @@ template <class TBlocks> void TInputSummary::TState::LookCloser(std::size_t at) 
         at + kBlock + kLongestCharacter - 1 <= chunk_.size()) {
         characters = characters_.Sort<TBlocks>(in, offset_ + at, masks.High);
     }
-    std::uint64_t closer = (masks.Control & ~(masks.Lf | masks.Cr | masks.Tab)) | characters.Look |
-                           masks.Marker | (findings_.WantsPlace('\t') ? masks.Tab : 0) |
-                           (findings_.WantsPlace('\r') ? loneCr : 0);
+    const bool codes = options_.CodeCounting != TCodeCounting::Caller;
+    std::uint64_t closer = characters.Look | masks.Marker |
+                           (codes ? (masks.Control & ~(masks.Lf | masks.Cr | masks.Tab)) |
+                                        (findings_.WantsPlace('\t') ? masks.Tab : 0) |
+                                        (findings_.WantsPlace('\r') ? loneCr : 0)
+                                  : 0);
     // What was only counted when the block began: a code whose first place comes up in the
     // block goes on through TakeByte, which leaves tabs and CRs to the first look's counts.
     const std::uint32_t counted = findings_.OnlyCounted();
     const bool countEach = options_.CodeCounting == TCodeCounting::Each;
     constexpr std::uint32_t kLineCodes = 1U << '\n' | 1U << '\r' | 1U << '\t';
-    if ((counted | kLineCodes) == ~std::uint32_t{0}) {
+    if (codes && (counted | kLineCodes) == ~std::uint32_t{0}) {
         // Every other code is only counted, in a loop that does nothing else.
         const std::uint64_t others =
             masks.Control & ~(masks.Lf | masks.Cr | masks.Tab | masks.Marker);
@@ -242,7 +244,8 @@ void TInputSummary::TState::TakeByte(std::size_t at, int bit, const TSummaryMask
     }
     const auto value = static_cast<unsigned char>(byte);
     if (value < 32) {
-        if (value != '\n' && (value != '\r' || (loneCr >> bit & 1) != 0)) {
+        if (options_.CodeCounting != TCodeCounting::Caller && value != '\n' &&
+            (value != '\r' || (loneCr >> bit & 1) != 0)) {
             lines_.TakeCode(value, place);
         }
         return;
@@ -280,13 +283,16 @@ void TInputSummary::Finish() {
     s.figures_.Hints = s.hints_.Hints();
 }
 
-void TInputSummary::Finish(const std::array<std::uint64_t, 32>& codeCounts) {
+void TInputSummary::Finish(const TMarkedCodes& marked) {
     Finish();
     TSummaryFigures& figures = state_->figures_;
+    figures.Codes = marked.Codes;
+    figures.CrLf = marked.CrLf;
+    figures.Lf = marked.Lf;
+    figures.Cr = marked.Codes['\r'].Count;
     figures.MarkedCodes = 0;
-    for (unsigned code = 0; code < codeCounts.size(); ++code) {
-        figures.Codes[code].Count = codeCounts[code];
-        figures.MarkedCodes += codeCounts[code];
+    for (const TTally& code : marked.Codes) {
+        figures.MarkedCodes += code.Count;
     }
 }
 

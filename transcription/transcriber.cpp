@@ -102,8 +102,14 @@ template <class TBlocks, bool kCount> void TTranscriber::FeedBlocks(std::string_
                 out -= m;
             }
             out = lineStart = PutLineEnd(out);
+            if constexpr (kCount) {
+                ++lfs_;
+            }
         } else if (byte == '\r' && lfInReach && at[1] == '\n') {
             out = lineStart = PutLineEnd(out);
+            if constexpr (kCount) {
+                ++crLfs_;
+            }
             return at + 2;
         } else {
             const auto code = static_cast<unsigned char>(byte);
@@ -139,6 +145,9 @@ template <class TBlocks, bool kCount> void TTranscriber::FeedBlocks(std::string_
         std::uint64_t lfOfLastBlock = 0;
         for (; in < blocksEnd; in += kBlock) {
             const blocks::TLineMasks masks = TBlocks::LineMasks(in);
+            if constexpr (kCount) {
+                crLfs_ += TBlocks::Count(masks.CrLf); // each with its LF, in the chunk
+            }
             // The LFs of the pairs: each ends a line, and is taken as a plain byte.
             std::uint64_t lineEnds = masks.CrLf << 1 | lfOfLastBlock;
             lfOfLastBlock = masks.CrLf >> 63;
@@ -192,12 +201,62 @@ void TTranscriber::Feed(std::string_view chunk) {
     if (chunk.empty()) {
         return;
     }
-    // The CR that ended the last chunk was marked, and its LF cuts the marker again.
-    if (counting_ && endedWithCr_ && chunk.front() == '\n') {
-        --codeCounts_['\r'];
+    // The CR that ended the last chunk was marked, and this chunk's LF cuts the marker again:
+    // a pair after all, whose CR is taken back before a later one may be the first.
+    const bool paired = counting_ && endedWithCr_ && chunk.front() == '\n';
+    if (paired && --codeCounts_['\r'] == 0) {
+        firstPlaces_['\r'] = {};
     }
+    const std::array<std::uint64_t, 32> countsBefore = codeCounts_;
     (this->*feed_)(chunk);
+    if (paired) { // and its LF, taken as one alone
+        --lfs_;
+        ++crLfs_;
+    }
     endedWithCr_ = chunk.back() == '\r';
+    if (counting_) {
+        PlaceFirstCodes(chunk, countsBefore);
+    }
+    offset_ += chunk.size();
+}
+
+// The codes first met in the chunk, placed once it has been taken, so that the hot loop only
+// counts: each is found again, and the chunk's LFs before it are counted.
+void TTranscriber::PlaceFirstCodes(std::string_view chunk,
+                                   const std::array<std::uint64_t, 32>& countsBefore) {
+    bool unmet = false;
+    for (unsigned code = 0; code < codeCounts_.size(); ++code) {
+        unmet = unmet || (code != '\n' && codeCounts_[code] == 0);
+        if (countsBefore[code] != 0 || codeCounts_[code] == 0) {
+            continue;
+        }
+        // A CR before an LF in the chunk is a pair's, and no code.
+        std::size_t at = chunk.find(static_cast<char>(code));
+        while (code == '\r' && at + 1 < chunk.size() && chunk[at + 1] == '\n') {
+            at = chunk.find('\r', at + 2);
+        }
+        const std::string_view before = chunk.substr(0, at);
+        const std::size_t lastLf = before.rfind('\n');
+        const std::uint64_t lineStart =
+            lastLf == std::string_view::npos ? lineStartOffset_ : offset_ + lastLf + 1;
+        firstPlaces_[code] = {linesBefore_ +
+                                  static_cast<std::uint64_t>(std::ranges::count(before, '\n')) + 1,
+                              offset_ + at - lineStart + 1};
+    }
+    linesBefore_ = crLfs_ + lfs_;
+    // Where the chunk's last line starts, which a later code's place needs while one is unmet.
+    const std::size_t lastLf = chunk.rfind('\n');
+    if (unmet && lastLf != std::string_view::npos) {
+        lineStartOffset_ = offset_ + lastLf + 1;
+    }
+}
+
+TMarkedCodes TTranscriber::Marked() const {
+    TMarkedCodes marked{{}, crLfs_, lfs_};
+    for (std::size_t code = 0; code < codeCounts_.size(); ++code) {
+        marked.Codes[code] = {codeCounts_[code], firstPlaces_[code]};
+    }
+    return marked;
 }
 
 void TTranscriber::FeedBaseline(std::string_view chunk) {

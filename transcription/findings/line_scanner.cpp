@@ -31,6 +31,9 @@ TPlace TLineScanner::PlaceAt(std::size_t at) {
 
 // The CR that ended the last chunk, which the next byte showed to be lone.
 void TLineScanner::TakeLastCr() {
+    if (counting_ == TCodeCounting::Caller) {
+        return;
+    }
     ++loneCarriageReturns_;
     if (openCr_) {
         const TPlace place = *openCr_;
@@ -39,7 +42,7 @@ void TLineScanner::TakeLastCr() {
 }
 
 void TLineScanner::AddCounts(const blocks::TLineCounts& counts) {
-    if (chunk_.back() == '\r' && findings_.WantsPlace('\r')) {
+    if (chunk_.back() == '\r' && counting_ != TCodeCounting::Caller && findings_.WantsPlace('\r')) {
         openCr_ = PlaceAt(chunk_.size() - 1);
     }
     carriageReturns_ += counts.Cr;

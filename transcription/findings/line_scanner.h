@@ -16,9 +16,10 @@ namespace kestrand::findings {
 // CR that ends a chunk waits for the next byte to tell whether an LF follows.
 class TLineScanner {
 public:
-    // Without `countEachCode`, only the codes' total is counted, with tabs and lone CRs.
-    TLineScanner(TSummaryFigures& figures, TFindingStream& findings, bool countEachCode)
-        : figures_(figures), findings_(findings), countEachCode_(countEachCode) {}
+    // Without each code counted, only the codes' total is, with tabs and lone CRs; where the
+    // caller counts them, neither they nor the CRs are.
+    TLineScanner(TSummaryFigures& figures, TFindingStream& findings, TCodeCounting counting)
+        : figures_(figures), findings_(findings), counting_(counting) {}
 
     // The chunk about to be scanned, at `offset` in the input.
     void Begin(std::string_view chunk, std::uint64_t offset);
@@ -44,7 +45,7 @@ private:
 
     TSummaryFigures& figures_;
     TFindingStream& findings_;
-    bool countEachCode_;
+    TCodeCounting counting_;
     std::string_view chunk_;
     std::uint64_t offset_ = 0; // of the chunk
     TLineCursor cursor_;
@@ -63,7 +64,8 @@ private:
 
 template <class TPlaceOf> void TLineScanner::TakeCode(unsigned code, const TPlaceOf& place) {
     TTally& tally = figures_.Codes[code];
-    if (code != '\t' && code != '\r' && countEachCode_) { // the first look counts tabs, CRs
+    if (code != '\t' && code != '\r' &&
+        counting_ == TCodeCounting::Each) { // the first look counts tabs, CRs
         ++tally.Count;
     }
     findings_.Found(tally, TFinding::TKind::Code, code, place, findings_.Listens(code));

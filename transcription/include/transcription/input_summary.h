@@ -1,5 +1,7 @@
 #pragma once
 
+#include "transcription/marked_codes.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -9,22 +11,6 @@
 #include <vector>
 
 namespace kestrand {
-
-// Where a byte of the input is: its line, counted by LF, and its column in bytes, both from 1.
-struct TPlace {
-    std::uint64_t Line = 0;
-    std::uint64_t Column = 0;
-
-    bool operator==(const TPlace&) const = default;
-};
-
-// How often something occurs in the input, and where first (line 0 while it never did).
-struct TTally {
-    std::uint64_t Count = 0;
-    TPlace First;
-
-    bool operator==(const TTally&) const = default;
-};
 
 // Characters that pass the conversion unmarked but hide or reorder text: DEL, the C1 controls
 // written in UTF-8, the no-break space, the zero-width and direction marks, the line and
@@ -85,7 +71,8 @@ protected:
 enum class TCodeCounting {
     Each,  // each on its own, and their total (MarkedCodes)
     Total, // only tabs and lone CRs on their own, and the total
-    // None: the caller counts them on a pass of its own and hands the counts to Finish.
+    // Not at all, nor the CRs: a conversion counts and places them and the line ends on its
+    // own pass and hands them to Finish. Nor are they listened for.
     Caller,
 };
 
@@ -116,9 +103,8 @@ public:
     void Feed(std::string_view chunk);
     // Settles what the last bytes left open; Figures is complete from then on.
     void Finish();
-    // The same, with the count of each code (by value) from the caller's own pass
-    // (TCodeCounting::Caller).
-    void Finish(const std::array<std::uint64_t, 32>& codeCounts);
+    // The same, with the codes and line ends of the caller's own pass (TCodeCounting::Caller).
+    void Finish(const TMarkedCodes& marked);
     const TSummaryFigures& Figures() const;
 
 private:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "transcription/byte_sink.h"
+#include "transcription/marked_codes.h"
 #include "transcription/page_buffer.h"
 
 #include <array>
@@ -30,10 +31,10 @@ public:
                  std::size_t bufferSize = kDefaultBufferSize,
                  TVectorWidth width = TVectorWidth::Widest);
 
-    // From now on, counts each code it marks, by value (CodeCounts): a CR LF split by the end
-    // of a chunk is no lone CR, and an LF is never marked.
+    // From the start, counts and places each code it marks and counts the line ends it keeps
+    // (Marked); a CR LF split by the end of a chunk is a pair. Before the first Feed.
     void CountCodes();
-    const std::array<std::uint64_t, 32>& CodeCounts() const { return codeCounts_; }
+    TMarkedCodes Marked() const;
 
     void Feed(std::string_view chunk);
     // Ends an unfinished last line and hands every remaining byte to the sink.
@@ -44,10 +45,20 @@ private:
     void FeedBaseline(std::string_view chunk);
     void FeedWidest(std::string_view chunk);
     void Drain();
+    void PlaceFirstCodes(std::string_view chunk, const std::array<std::uint64_t, 32>& countsBefore);
 
     void (TTranscriber::*feed_)(std::string_view);
+    // Counting: the codes, the first place of each, the pairs and the LFs alone; and for the
+    // places, the chunk's offset in the input, the LFs before it and where its first line
+    // starts (kept only while a code is unmet).
     bool counting_ = false;
     std::array<std::uint64_t, 32> codeCounts_{};
+    std::array<TPlace, 32> firstPlaces_{};
+    std::uint64_t crLfs_ = 0;
+    std::uint64_t lfs_ = 0;
+    std::uint64_t offset_ = 0;
+    std::uint64_t linesBefore_ = 0;
+    std::uint64_t lineStartOffset_ = 0;
     bool endedWithCr_ = false; // the last chunk, whose CR the next one's LF may pair
 
     std::string crMarker_;
