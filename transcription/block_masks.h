@@ -63,6 +63,20 @@ struct TLineCounts {
     bool operator==(const TLineCounts&) const = default;
 };
 
+// What in a block wants a closer look after the first, a bit per byte as in TLineMasks.
+struct TCloserLook {
+    std::uint64_t Codes = 0;   // the codes that want one (TFirstLook::LookAt)
+    std::uint64_t Markers = 0; // where a marker may begin (TMarkerStarts)
+    std::uint64_t High = 0;    // 127 and up
+
+    std::uint64_t Any() const { return Codes | Markers | High; }
+    void Keep(std::uint64_t bits) {
+        Codes &= bits;
+        Markers &= bits;
+        High &= bits;
+    }
+};
+
 // The first two bytes of the markers looked for, by which the summary's masks find where one may
 // begin; a marker of one byte has any second byte. The same marker twice where there is one.
 struct TMarkerStarts {

@@ -90,16 +90,17 @@ public:
             loneCrsLooked_ = V::Splat(loneCrs ? -1 : 0);
         }
 
-        // The bytes of the block at `in` that want a closer look, a bit each.
-        std::uint64_t Look(const char* in) {
-            TParts closer;
+        // The bytes of the block at `in` that want a closer look.
+        TCloserLook Look(const char* in) {
+            TParts codes;
+            TParts markers;
+            TParts high;
             for (std::size_t part = 0; part < TParts::kCount; ++part) {
                 const char* const at = in + V::kWidth * part;
                 const auto bytes = V::Load(at);
                 const auto next = V::Load(at + 1);
                 const auto lf = V::Equal(bytes, V::Splat('\n'));
                 lfs_ = V::Subtract(lfs_, lf);
-                auto look = V::Zero();
                 if constexpr (kCodes) {
                     const auto cr = V::Equal(bytes, V::Splat('\r'));
                     const auto loneCr = V::AndNot(cr, V::Equal(next, V::Splat('\n')));
@@ -113,18 +114,28 @@ public:
                     const auto other = V::AndNot(code, tab);
                     tabs_ = V::Subtract(tabs_, tab);
                     others_ = V::Subtract(others_, other);
-                    look = V::Or(V::Or(V::And(other, othersLooked_), V::And(tab, tabsLooked_)),
-                                 V::And(loneCr, loneCrsLooked_));
+                    codes.Part[part] =
+                        V::Or(V::Or(V::And(other, othersLooked_), V::And(tab, tabsLooked_)),
+                              V::And(loneCr, loneCrsLooked_));
                 }
                 if constexpr (kMarkers) {
-                    look = V::Or(look, MarkerStarts(bytes, next, markers_));
+                    markers.Part[part] = MarkerStarts(bytes, next, markers_);
                 }
                 if constexpr (kHigh) {
-                    look = V::Or(look, V::Or(bytes, V::Equal(bytes, V::Splat(127))));
+                    high.Part[part] = V::Or(bytes, V::Equal(bytes, V::Splat(127)));
                 }
-                closer.Part[part] = look;
             }
-            return V::TopBits(closer.Part);
+            TCloserLook look;
+            if constexpr (kCodes) {
+                look.Codes = V::TopBits(codes.Part);
+            }
+            if constexpr (kMarkers) {
+                look.Markers = V::TopBits(markers.Part);
+            }
+            if constexpr (kHigh) {
+                look.High = V::TopBits(high.Part);
+            }
+            return look;
         }
 
         // Adds the lanes to `counts` and empties them.

@@ -43,9 +43,9 @@ struct TInputSummary::TState {
     void ScanChunkFor(std::string_view chunk);
     // Out of the hot loop, which keeps its registers for the first look: one for each
     // instruction set, compiled for it.
-    void LookCloserBaseline(std::size_t at);
-    void LookCloserWidest(std::size_t at);
-    template <class TBlocks> void LookCloser(std::size_t at);
+    void LookCloserBaseline(std::size_t at, const blocks::TCloserLook& look);
+    void LookCloserWidest(std::size_t at, const blocks::TCloserLook& look);
+    template <class TBlocks> void LookCloser(std::size_t at, const blocks::TCloserLook& look);
     void ScanBaseline(std::string_view chunk);
     void ScanWidest(std::string_view chunk);
     void TakeByte(std::size_t at, int bit, const TSummaryMasks& masks, std::uint64_t loneCr,
@@ -120,23 +120,24 @@ void TInputSummary::TState::ScanChunkFor(std::string_view chunk) {
     blocks::TLineCounts counts;
     int blocks = 0;
     for (std::size_t at = 0; at < chunk.size(); at += kBlock) {
-        std::uint64_t closer = 0;
+        blocks::TCloserLook closer;
         if (at + kBlock < chunk.size()) {
             closer = look.Look(chunk.data() + at);
         } else {
             const std::size_t valid = chunk.size() - at;
             char padded[kBlock + 1];
             std::fill(std::copy_n(chunk.data() + at, valid, padded), std::end(padded), ' ');
-            closer = look.Look(padded) & (~std::uint64_t{0} >> (kBlock - valid));
+            closer = look.Look(padded);
+            closer.Keep(~std::uint64_t{0} >> (kBlock - valid));
             if (kMarkers && markers_.MayBegin(chunk.back())) {
-                closer |= std::uint64_t{1} << (valid - 1);
+                closer.Markers |= std::uint64_t{1} << (valid - 1);
             }
         }
-        if (closer != 0) {
+        if (closer.Any() != 0) {
             if constexpr (std::is_same_v<TBlocks, blocks::wide::TBlocks>) {
-                LookCloserWidest(at);
+                LookCloserWidest(at, closer);
             } else {
-                LookCloserBaseline(at);
+                LookCloserBaseline(at, closer);
             }
             lookAtWhatIsWanted();
         }
@@ -153,16 +154,20 @@ void TInputSummary::TState::ScanChunkFor(std::string_view chunk) {
     lines_.AddCounts(counts);
 }
 
-[[gnu::noinline, gnu::flatten]] void TInputSummary::TState::LookCloserBaseline(std::size_t at) {
-    LookCloser<blocks::baseline::TBlocks>(at);
+[[gnu::noinline, gnu::flatten]] void
+TInputSummary::TState::LookCloserBaseline(std::size_t at, const blocks::TCloserLook& look) {
+    LookCloser<blocks::baseline::TBlocks>(at, look);
 }
 
 [[ KESTRAND_WIDE_TARGET gnu::noinline, gnu::flatten ]] void
-TInputSummary::TState::LookCloserWidest(std::size_t at) {
-    LookCloser<blocks::wide::TBlocks>(at);
+TInputSummary::TState::LookCloserWidest(std::size_t at, const blocks::TCloserLook& look) {
+    LookCloser<blocks::wide::TBlocks>(at, look);
 }
 
-template <class TBlocks> void TInputSummary::TState::LookCloser(std::size_t at) {
+// The first look's markers and high bytes serve as they are; a block with a code to look at
+// gets the masks of its codes and line ends too.
+template <class TBlocks>
+void TInputSummary::TState::LookCloser(std::size_t at, const blocks::TCloserLook& look) {
     const std::size_t valid = std::min(kBlock, chunk_.size() - at);
     const char* in = chunk_.data() + at;
     char padded[kBlock + 1];
@@ -170,16 +175,15 @@ template <class TBlocks> void TInputSummary::TState::LookCloser(std::size_t at) 
         std::fill(std::copy_n(in, valid, padded), std::end(padded), '\0');
         in = padded;
     }
-    TSummaryMasks masks = TBlocks::template SummaryMasks<true, true>(in, markers_.Starts());
-    masks.Marker = markers_.Empty() ? 0 : masks.Marker;
-    masks.High = options_.Characters ? masks.High : 0;
-    const std::uint64_t validBits = ~std::uint64_t{0} >> (kBlock - valid);
-    for (std::uint64_t* mask :
-         {&masks.Control, &masks.Lf, &masks.Cr, &masks.Tab, &masks.Marker, &masks.High}) {
-        *mask &= validBits;
-    }
-    if (!markers_.Empty() && at + valid == chunk_.size() && markers_.MayBegin(chunk_.back())) {
-        masks.Marker |= std::uint64_t{1} << (valid - 1);
+    TSummaryMasks masks{.Marker = look.Markers, .High = look.High};
+    if (look.Codes != 0) {
+        const TSummaryMasks codes =
+            TBlocks::template SummaryMasks<false, false>(in, markers_.Starts());
+        const std::uint64_t validBits = ~std::uint64_t{0} >> (kBlock - valid);
+        masks.Control = codes.Control & validBits;
+        masks.Lf = codes.Lf & validBits;
+        masks.Cr = codes.Cr & validBits;
+        masks.Tab = codes.Tab & validBits;
     }
     // A CR is lone when the byte after it is known and is no LF; the chunk's last byte waits.
     const std::uint64_t lastBit = std::uint64_t{1} << (valid - 1);
