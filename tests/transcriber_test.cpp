@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -156,15 +157,16 @@ TMarkedCodes ReferenceMarks(const std::string& input) {
 
 // The marks in one line, so that a failure shows where they part.
 std::string Describe(const TMarkedCodes& marked) {
-    std::string text = "crlf " + std::to_string(marked.CrLf) + ", lf " + std::to_string(marked.Lf);
+    std::ostringstream text;
+    text << "crlf " << marked.CrLf << ", lf " << marked.Lf;
     for (std::size_t code = 0; code < marked.Codes.size(); ++code) {
         const TTally& tally = marked.Codes[code];
         if (tally.Count > 0 || tally.First.Line > 0) {
-            text += " | " + std::to_string(code) + " x" + std::to_string(tally.Count) + " at " +
-                    std::to_string(tally.First.Line) + ":" + std::to_string(tally.First.Column);
+            text << " | " << code << " x" << tally.Count << " at " << tally.First.Line << ":"
+                 << tally.First.Column;
         }
     }
-    return text;
+    return text.str();
 }
 
 // Short inputs in short chunks through small buffers: the byte-at-a-time path, with held-back

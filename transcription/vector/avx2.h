@@ -52,12 +52,6 @@ struct TAvx2 {
                static_cast<std::uint64_t>(_mm256_extract_epi64(sums, 2)) +
                static_cast<std::uint64_t>(_mm256_extract_epi64(sums, 3));
     }
-    [[KESTRAND_AVX2]] static bool AnyTopBit(TBytes bytes) {
-        return _mm256_movemask_epi8(bytes) != 0;
-    }
-    [[KESTRAND_AVX2]] static bool AllTopBits(TBytes bytes) {
-        return _mm256_movemask_epi8(bytes) == -1;
-    }
     [[KESTRAND_AVX2]] static std::uint64_t TopBits(const TBytes (&parts)[2]) {
         return static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(parts[0]))) |
                static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(parts[1])))

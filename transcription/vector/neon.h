@@ -33,8 +33,6 @@ struct TNeon {
     static TBytes AndNot(TBytes a, TBytes b) { return vbicq_u8(a, b); }
 
     static std::uint64_t Sum(TBytes bytes) { return vaddlvq_u8(bytes); }
-    static bool AnyTopBit(TBytes bytes) { return vmaxvq_u8(bytes) >= 0x80; }
-    static bool AllTopBits(TBytes bytes) { return vminvq_u8(bytes) >= 0x80; }
     // Each byte's top bit spread over the byte and weighted by its place in its eight, then
     // added up pairwise until byte k holds the bits of bytes 8k to 8k + 7.
     static std::uint64_t TopBits(const TBytes (&parts)[4]) {

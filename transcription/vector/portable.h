@@ -69,22 +69,6 @@ struct TPortable {
         }
         return sum;
     }
-    static bool AnyTopBit(const TBytes& bytes) {
-        for (const std::uint8_t byte : bytes.Byte) {
-            if (byte >= 0x80) {
-                return true;
-            }
-        }
-        return false;
-    }
-    static bool AllTopBits(const TBytes& bytes) {
-        for (const std::uint8_t byte : bytes.Byte) {
-            if (byte < 0x80) {
-                return false;
-            }
-        }
-        return true;
-    }
     // The top bit of each byte of a 64-byte block, bit i for byte i.
     static std::uint64_t TopBits(const TBytes (&parts)[64 / kWidth]) {
         std::uint64_t bits = 0;

@@ -35,8 +35,6 @@ struct TSse2 {
         return static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums)) +
                static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
     }
-    static bool AnyTopBit(TBytes bytes) { return _mm_movemask_epi8(bytes) != 0; }
-    static bool AllTopBits(TBytes bytes) { return _mm_movemask_epi8(bytes) == 0xFFFF; }
     static std::uint64_t TopBits(const TBytes (&parts)[4]) {
         std::uint64_t bits = 0;
         for (std::size_t part = 0; part < 4; ++part) {
