@@ -11,4 +11,9 @@ void Complain(const std::string& text, const std::string& reason) {
     std::fprintf(stderr, "%s: %s\n", kProgram, WithClosingPeriod(shown).c_str());
 }
 
+bool ReportOnStandardError(const std::string& report) {
+    return std::fwrite(report.data(), 1, report.size(), stderr) == report.size() &&
+           std::fflush(stderr) == 0 && std::ferror(stderr) == 0;
+}
+
 } // namespace kestrand

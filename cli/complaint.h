@@ -16,4 +16,8 @@ inline constexpr int kExitFailure = 2;
 // system's reason, as in "kestrand-cli: Cannot create file x: No such file or directory.".
 void Complain(const std::string& text, const std::string& reason = {});
 
+// Writes a report that was asked for to standard error, and says whether all of it got there
+// (not with `2>/dev/full` or standard error closed).
+bool ReportOnStandardError(const std::string& report);
+
 } // namespace kestrand

@@ -73,8 +73,9 @@ void PrintHelp() {
                "Names after -- are never options (kestrand-cli -- -notes.txt). An existing\n"
                "OUTPUT is replaced only once the conversion has succeeded.\n"
                "\n"
-               "--check reads each FILE, or standard input without one or for -:\n"
-               "  kestrand-cli --check --allow=TAB src/*.c\n"
+               "--check reads each FILE, or standard input without one or for -; the options\n"
+               "of a conversion do not go with it:\n"
+               "  kestrand-cli --check --allow=TAB -- src/*.c\n"
                "\n"
                "Exit status: 0 on success, 1 when the request is refused (nothing is\n"
                "touched), 2 when a file fails or the command line is wrong. With --check: 0\n"
@@ -186,7 +187,10 @@ int Convert(const kestrand::TConversionRequest& request, TColourWhen colourWhen,
                     ? kestrand::SummaryJson(request.InputName, summary->Figures())
                     : kestrand::SummaryText(request.InputName, summary->Figures(), request.Before,
                                             request.After);
-            std::fputs(report.c_str(), stderr);
+            // Lost, it is a failure; standard output holds the conversion, no place for a word.
+            if (!kestrand::ReportOnStandardError(report)) {
+                return kExitFailure;
+            }
         }
     } catch (const kestrand::TFileError& failure) {
         // A reader that went away or the file size limit end the process by their signal,
@@ -242,8 +246,17 @@ int main(int argc, char* argv[]) {
     bool check = false;
     kestrand::TCheckOptions checkOptions;
     const char* checkOnlyOption = nullptr; // the first option given that needs --check
+    // The first option given that belongs to a conversion, as it was spelt: with --check, a
+    // name such as -bevil.c taken for one would never be checked.
+    std::string conversionOption;
+    int longIndex = -1;
     for (int option;
-         (option = getopt_long(count, words.data(), "b:a:", kOptions, nullptr)) != -1;) {
+         (option = getopt_long(count, words.data(), "b:a:", kOptions, &longIndex)) != -1;
+         longIndex = -1) {
+        if ((option == 'b' || option == 'a' || option == kColour) && conversionOption.empty()) {
+            conversionOption = longIndex >= 0 ? std::string("--") + kOptions[longIndex].name
+                                              : std::string{'-', static_cast<char>(option)};
+        }
         switch (option) {
         case 'b':
             request.Before = optarg;
@@ -296,6 +309,11 @@ int main(int argc, char* argv[]) {
     }
     if (check && summaryFormat) {
         std::fprintf(stderr, "%s: '--summary' and '--check' do not go together\n", kProgram);
+        return UsageError();
+    }
+    if (check && !conversionOption.empty()) {
+        std::fprintf(stderr, "%s: '%s' does not go with '--check'\n", kProgram,
+                     conversionOption.c_str());
         return UsageError();
     }
     if (!check && checkOnlyOption != nullptr) {

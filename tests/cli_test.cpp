@@ -194,6 +194,14 @@ const std::vector<TCliCase> kShellCases = {
      2,
      "",
      "kestrand-cli: Stream write error: No space left on device.\n"},
+    // A summary that cannot be written is a failure, though the conversion went through.
+    {"SummaryIntoAFullDevice", {R"("$0" --summary in.txt - 2>/dev/full)"}, "", 2, "x<#0#>\r\n", ""},
+    {"SummaryWithStandardErrorClosed",
+     {R"("$0" --summary=json in.txt - 2>&-)"},
+     "",
+     2,
+     "x<#0#>\r\n",
+     ""},
 };
 
 // Colour: only where asked for, or on a terminal (a pseudo-terminal made by script(1), which
