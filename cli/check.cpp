@@ -5,6 +5,7 @@
 #include "transcription/file_error.h"
 #include "transcription/input_file.h"
 #include "transcription/input_summary.h"
+#include "transcription/standard_streams.h"
 #include "transcription/summary_text.h"
 
 #include <algorithm>
@@ -87,7 +88,8 @@ std::uint64_t FindingCount(const TSummaryFigures& figures, const TCheckOptions& 
     return count;
 }
 
-int CheckFile(const std::string& name, const TCheckOptions& options) {
+int CheckFile(const std::string& name, const TCheckOptions& options,
+              const std::optional<TFileIdentity>& report) {
     const std::string shownName = QuotedName(name);
     TFindingLines lines(shownName, options.MaxFindings);
     TSummaryOptions summaryOptions;
@@ -101,6 +103,11 @@ int CheckFile(const std::string& name, const TCheckOptions& options) {
     std::string step = "Cannot open ";
     try {
         TInputFile input = name == "-" ? TInputFile::StandardInput() : TInputFile(name);
+        // Its findings would be read back as new ones, without end.
+        if (report && input.RegularFile() == report) {
+            Complain(shownName + ": standard output writes into it, so it is not checked");
+            return kExitFailure;
+        }
         step = "Cannot read ";
         for (auto chunk = input.Read(); !chunk.empty(); chunk = input.Read()) {
             summary.Feed(chunk);
@@ -138,9 +145,10 @@ std::optional<std::uint32_t> AllowedCodes(std::string_view list) {
 }
 
 int CheckFiles(const std::vector<std::string>& names, const TCheckOptions& options) {
+    const std::optional<TFileIdentity> report = StandardOutputFile();
     int status = kExitSuccess;
     for (const std::string& name : names) {
-        status = std::max(status, CheckFile(name, options));
+        status = std::max(status, CheckFile(name, options, report));
     }
     return status;
 }

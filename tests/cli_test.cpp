@@ -194,6 +194,13 @@ const std::vector<TCliCase> kShellCases = {
      2,
      "",
      "kestrand-cli: Stream write error: No space left on device.\n"},
+    // A check whose findings would go into a file it reads, and be found again without end.
+    {"CheckIntoAFileItChecks",
+     {R"("$0" --check --unicode in.txt >> in.txt)"},
+     "",
+     2,
+     "",
+     "kestrand-cli: in.txt: standard output writes into it, so it is not checked.\n"},
     // A summary that cannot be written is a failure, though the conversion went through.
     {"SummaryIntoAFullDevice", {R"("$0" --summary in.txt - 2>/dev/full)"}, "", 2, "x<#0#>\r\n", ""},
     {"SummaryWithStandardErrorClosed",

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kestrand {
@@ -45,6 +46,14 @@ bool StandardOutputTakesColour() {
     const char* terminal = std::getenv("TERM");
     return ::isatty(STDOUT_FILENO) == 1 && terminal != nullptr &&
            std::string_view(terminal) != "dumb";
+}
+
+std::optional<TFileIdentity> StandardOutputFile() {
+    struct stat status {};
+    if (::fstat(STDOUT_FILENO, &status) != 0 || !S_ISREG(status.st_mode)) {
+        return std::nullopt;
+    }
+    return TFileIdentity{status.st_dev, status.st_ino};
 }
 
 TFileDescriptor DuplicateStandardInput() {

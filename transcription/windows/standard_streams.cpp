@@ -1,5 +1,6 @@
 #include "transcription/standard_streams.h"
 
+#include "transcription/windows/file_information.h"
 #include "transcription/windows/standard_handles.h"
 
 #include <cstdio>
@@ -21,6 +22,11 @@ bool StandardOutputTakesColour() {
     return ::GetConsoleMode(output, &mode) &&
            ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
             ::SetConsoleMode(output, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING));
+}
+
+std::optional<TFileIdentity> StandardOutputFile() {
+    const auto disk = DiskFileOf(::GetStdHandle(STD_OUTPUT_HANDLE));
+    return disk ? std::optional(disk->Identity) : std::nullopt;
 }
 
 THandle DuplicateStandardHandle(DWORD stream) {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "transcription/file_identity.h"
+
+#include <optional>
+
 namespace kestrand {
 
 // Readies the standard streams for a program of ours. Call first thing in main, before any
@@ -13,5 +17,9 @@ void PrepareStandardStreams();
 // Whether standard output is a terminal that shows colour: on POSIX, one whose TERM is set
 // and not "dumb"; on Windows, a console that takes escape sequences, which this turns on.
 bool StandardOutputTakesColour();
+
+// The file standard output writes into, when it is one on disk (not a pipe, terminal or
+// device), so that a report is not written into a file it reads.
+std::optional<TFileIdentity> StandardOutputFile();
 
 } // namespace kestrand
