@@ -6,6 +6,7 @@
 #include "cli/quoted_name.h"
 #include "cli/summary_report.h"
 #include "transcription/arguments.h"
+#include "transcription/closing_period.h"
 #include "transcription/conversion_request.h"
 #include "transcription/file_error.h"
 #include "transcription/standard_streams.h"
@@ -178,7 +179,15 @@ int Convert(const kestrand::TConversionRequest& request, TColourWhen colourWhen,
         if (notice.Kind != kestrand::TNoticeKind::Information) {
             const std::string text = kestrand::WithTrailingNameQuoted(
                 notice.Text, {request.InputName, request.OutputName});
-            std::fprintf(stderr, "%s: %s\n", kProgram, text.c_str());
+            // An input that is missing, a folder or a loop of links is told by its reason.
+            const int reason = notice.Text == "Could not open input file " + request.InputName
+                                   ? kestrand::MissingInputReason(request.InputName)
+                                   : 0;
+            std::fprintf(stderr, "%s: %s\n", kProgram,
+                         (reason == 0 ? text
+                                      : kestrand::WithClosingPeriod(text + ": " +
+                                                                    kestrand::ReasonText(reason)))
+                             .c_str());
             return kExitNotice;
         }
         if (summary) {
@@ -196,8 +205,11 @@ int Convert(const kestrand::TConversionRequest& request, TColourWhen colourWhen,
         // A reader that went away or the file size limit end the process by their signal,
         // as they would have ended it at the write, once the temporaries are gone.
         kestrand::EndByPendingSignal();
-        Complain(kestrand::WithTrailingNameQuoted(failure.what(),
-                                                  {request.OutputName, request.InputName}),
+        // The input's failures are named, since their texts do not tell which file.
+        const bool input = dynamic_cast<const kestrand::TInputError*>(&failure) != nullptr;
+        Complain(input ? kestrand::QuotedName(request.InputName) + ": " + failure.what()
+                       : kestrand::WithTrailingNameQuoted(failure.what(),
+                                                          {request.OutputName, request.InputName}),
                  failure.Reason() == 0 ? std::string() : kestrand::ReasonText(failure.Reason()));
         return kExitFailure;
     } catch (const std::exception& failure) {

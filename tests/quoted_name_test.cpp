@@ -114,11 +114,13 @@ const std::vector<TCliQuotingCase> kCliQuotingCases = {
     {"MissingInput",
      {"\x1b[2J\nkestrand-cli: Done", "out.txt"},
      1,
-     "kestrand-cli: Could not open input file ''$'\\033''[2J'$'\\n''kestrand-cli: Done'\n"},
+     "kestrand-cli: Could not open input file ''$'\\033''[2J'$'\\n''kestrand-cli: Done': No such "
+     "file or directory.\n"},
     {"MissingInputToStandardOutput",
      {"gone\x1b]0;owned\x07\n"},
      1,
-     "kestrand-cli: Could not open input file 'gone'$'\\033'']0;owned'$'\\a\\n'\n"},
+     "kestrand-cli: Could not open input file 'gone'$'\\033'']0;owned'$'\\a\\n': No such file or "
+     "directory.\n"},
     {"OutputInAMissingFolder",
      {"in.txt", "nowhere/\x1b]0;x\x07"},
      2,

@@ -3,7 +3,7 @@
 namespace kestrand {
 
 void RaiseInputError(int reason) {
-    throw TFileError(InputErrorText(reason), reason);
+    throw TInputError(InputErrorText(reason), reason);
 }
 
 void RaiseCannotCreate(const std::string& outputName, int reason) {

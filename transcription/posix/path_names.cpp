@@ -1,5 +1,8 @@
 #include "transcription/path_names.h"
 
+#include "transcription/conversion_request.h"
+
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace kestrand {
@@ -8,6 +11,17 @@ bool FileExists(const std::string& name) {
     struct stat status;
     return !name.empty() && IsPathName(name) && ::stat(name.c_str(), &status) == 0 &&
            !S_ISDIR(status.st_mode);
+}
+
+int MissingInputReason(const std::string& name) {
+    struct stat status;
+    if (name.empty() || !IsPathName(name)) {
+        return name.empty() ? ENOENT : EINVAL;
+    }
+    if (::stat(name.c_str(), &status) != 0) {
+        return errno;
+    }
+    return S_ISDIR(status.st_mode) ? EISDIR : 0;
 }
 
 bool SameExistingFile(const std::string& first, const std::string& second) {

@@ -1,5 +1,6 @@
 #include "transcription/path_names.h"
 
+#include "transcription/conversion_request.h"
 #include "transcription/windows/file_information.h"
 #include "transcription/windows/full_path.h"
 
@@ -39,6 +40,21 @@ bool FileExists(const std::string& name) {
     }
     const DWORD attributes = ::GetFileAttributesW(path->c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+int MissingInputReason(const std::string& name) {
+    const auto path = FullPath(name);
+    if (!path) {
+        return ERROR_INVALID_NAME;
+    }
+    if (IsPipeName(*path)) {
+        return PipeExists(*path) ? 0 : static_cast<int>(::GetLastError());
+    }
+    const DWORD attributes = ::GetFileAttributesW(path->c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return static_cast<int>(::GetLastError());
+    }
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? ERROR_DIRECTORY_NOT_SUPPORTED : 0;
 }
 
 bool SameExistingFile(const std::string& first, const std::string& second) {

@@ -69,4 +69,8 @@ struct TConversionOptions {
 // instead, and nothing is written. A failure of the files is raised as TFileError.
 TNotice RunConversion(const TConversionRequest& request, const TConversionOptions& options = {});
 
+// Why CheckRequest found no input file named `name`, for a program that shows the reason
+// beside the notice: the system's code (a folder's included); 0 where none can be told.
+int MissingInputReason(const std::string& name);
+
 } // namespace kestrand

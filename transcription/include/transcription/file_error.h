@@ -20,6 +20,12 @@ private:
     int reason_;
 };
 
+// A failure of the input in particular, which a program may tell by the input's name.
+class TInputError : public TFileError {
+public:
+    using TFileError::TFileError;
+};
+
 // The text of a failure to open, read or close the input, chosen by the system's code.
 std::string InputErrorText(int reason);
 
@@ -27,7 +33,7 @@ std::string InputErrorText(int reason);
 // strerror on POSIX, FormatMessage on Windows (in UTF-8, without a line end).
 std::string ReasonText(int reason);
 
-[[noreturn]] void RaiseInputError(int reason);
+[[noreturn]] void RaiseInputError(int reason); // as a TInputError
 [[noreturn]] void RaiseCannotCreate(const std::string& outputName, int reason);
 [[noreturn]] void RaiseStreamWriteError(int reason);
 
