@@ -56,6 +56,12 @@ const std::vector<TCliCase> kCliCases = {
      2,
      "",
      FailureText("Cannot create file nowhere\\out.txt", ERROR_PATH_NOT_FOUND)},
+    {"AFolderAsInput",
+     {"sub", "out.txt"},
+     "",
+     1,
+     "",
+     FailureText("Could not open input file sub", ERROR_ACCESS_DENIED)},
     {"AFolderAsOutput",
      {"in.txt", "sub"},
      "",
@@ -114,7 +120,7 @@ TEST(WindowsOutputTest, FilesHeldExclusivelyElsewhereAreLeftAlone) {
         const wchar_t* Held;
         std::string Err;
     } cases[] = {
-        {L"in.txt", FailureText("File access denied", ERROR_SHARING_VIOLATION)},
+        {L"in.txt", FailureText("in.txt: File access denied", ERROR_SHARING_VIOLATION)},
         {L"out.txt", FailureText("Cannot create file out.txt", ERROR_SHARING_VIOLATION)},
     };
     for (const auto& c : cases) {

@@ -54,7 +54,8 @@ int MissingInputReason(const std::string& name) {
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         return static_cast<int>(::GetLastError());
     }
-    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? ERROR_DIRECTORY_NOT_SUPPORTED : 0;
+    // What opening a folder as a file answers, as `type` tells it.
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? ERROR_ACCESS_DENIED : 0;
 }
 
 bool SameExistingFile(const std::string& first, const std::string& second) {
