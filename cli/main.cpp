@@ -147,7 +147,37 @@ std::optional<std::uint64_t> Count(std::string_view text) {
 }
 
 int InvalidArgument(const char* argument, const char* option) {
-    std::fprintf(stderr, "%s: invalid argument '%s' for '%s'\n", kProgram, argument, option);
+    std::fprintf(stderr, "%s: invalid argument %s for '%s'\n", kProgram,
+                 kestrand::QuotedArgument(argument).c_str(), option);
+    return UsageError();
+}
+
+// What getopt_long found wrong (`result` '?' or ':', with getopt's optopt and optind), told in
+// the C library's words, but with the user's text quoted: it may hold bytes that steer the
+// terminal. `word` is the command line's word before optind.
+int OptionError(int result, const option* options, const char* word) {
+    std::string name; // of the long option getopt_long found, where it found one
+    for (const option* o = options; o->name != nullptr; ++o) {
+        if (o->val == optopt && (optopt >= 256 || std::string_view(word).starts_with("--"))) {
+            name = o->name;
+        }
+    }
+    const std::string shortName =
+        kestrand::QuotedArgument(std::string(1, static_cast<char>(optopt)));
+    if (optopt == 0) { // a long option unknown, or the start of more than one
+        std::fprintf(stderr, "%s: unrecognized option %s\n", kProgram,
+                     kestrand::QuotedArgument(word).c_str());
+    } else if (result == ':') {
+        name.empty() ? std::fprintf(stderr, "%s: option requires an argument -- %s\n", kProgram,
+                                    shortName.c_str())
+                     : std::fprintf(stderr, "%s: option '--%s' requires an argument\n", kProgram,
+                                    name.c_str());
+    } else if (!name.empty()) {
+        std::fprintf(stderr, "%s: option '--%s' doesn't allow an argument\n", kProgram,
+                     name.c_str());
+    } else {
+        std::fprintf(stderr, "%s: invalid option -- %s\n", kProgram, shortName.c_str());
+    }
     return UsageError();
 }
 
@@ -262,8 +292,9 @@ int main(int argc, char* argv[]) {
     // name such as -bevil.c taken for one would never be checked.
     std::string conversionOption;
     int longIndex = -1;
+    opterr = 0; // its messages would echo the user's bytes raw
     for (int option;
-         (option = getopt_long(count, words.data(), "b:a:", kOptions, &longIndex)) != -1;
+         (option = getopt_long(count, words.data(), ":b:a:", kOptions, &longIndex)) != -1;
          longIndex = -1) {
         if ((option == 'b' || option == 'a' || option == kColour) && conversionOption.empty()) {
             conversionOption = longIndex >= 0 ? std::string("--") + kOptions[longIndex].name
@@ -316,7 +347,7 @@ int main(int argc, char* argv[]) {
             std::printf("%s %s\n", kProgram, KESTRAND_VERSION);
             return FlushedStandardOutput();
         default:
-            return UsageError();
+            return OptionError(option, kOptions, words[std::max(optind - 1, 0)]);
         }
     }
     if (check && summaryFormat) {

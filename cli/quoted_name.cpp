@@ -1,5 +1,6 @@
 #include "cli/quoted_name.h"
 
+#include "transcription/input_summary.h"
 #include "transcription/utf8.h"
 
 #include <cstddef>
@@ -24,9 +25,11 @@ TPiece PieceAt(std::string_view name) {
         return {1, false}; // a stray byte; the next one may well begin a character
     }
     const unsigned char lead = ByteAt(name, 0);
-    const bool control = length == 1 ? lead < 0x20 || lead == 0x7F
-                                     : length == 2 && lead == 0xC2 && ByteAt(name, 1) <= 0x9F;
-    return {length, !control};
+    // The hidden and reordering characters that --unicode reports (the C1 controls among
+    // them) would make the name look like another.
+    const bool hidden = length == 1 ? lead < 0x20 || lead == 0x7F
+                                    : WatchedIndex(Utf8CodePoint(name.substr(0, length))) >= 0;
+    return {length, !hidden};
 }
 
 bool NeedsQuoting(std::string_view name) {
@@ -84,6 +87,16 @@ std::string QuotedName(std::string_view name) {
         }
         at += piece.Length;
     }
+    quoted += '\'';
+    return quoted;
+}
+
+std::string QuotedArgument(std::string_view argument) {
+    if (NeedsQuoting(argument)) {
+        return QuotedName(argument);
+    }
+    std::string quoted(1, '\'');
+    quoted.append(argument);
     quoted += '\'';
     return quoted;
 }

@@ -5,6 +5,8 @@
 #include "transcription/summary_text.h"
 #include "transcription/utf8.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -37,9 +39,9 @@ std::string JoinedText(const std::vector<std::string>& parts, std::string_view s
     return text;
 }
 
-// A JSON string: bytes that are not UTF-8 become U+FFFD; quotes, backslashes and the control
-// characters (C0, DEL and C1, which a terminal may take as commands) become escapes, which a
-// JSON reader turns back into the same characters.
+// A JSON string: bytes that are not UTF-8 become U+FFFD; quotes, backslashes, the control
+// characters (C0, DEL and C1, which a terminal may take as commands) and the hidden and
+// reordering characters become escapes, which a JSON reader turns back into the same ones.
 std::string JsonString(std::string_view bytes) {
     std::string text = "\"";
     for (std::size_t at = 0; at < bytes.size();) {
@@ -54,7 +56,7 @@ std::string JsonString(std::string_view bytes) {
             text += '\\';
             text += bytes[at];
         } else if (const char32_t point = Utf8CodePoint(bytes.substr(at, length));
-                   point < 32 || (point >= 0x7F && point < 0xA0)) {
+                   point < 32 || WatchedIndex(point) >= 0) {
             char escape[8];
             std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(point));
             text += escape;
@@ -145,6 +147,36 @@ std::string SummaryText(std::string_view name, const TSummaryFigures& figures,
     return text;
 }
 
+// The name's bytes in base64 (RFC 4648, with padding).
+std::string Base64(std::string_view bytes) {
+    constexpr std::string_view kDigits =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    for (std::size_t at = 0; at < bytes.size(); at += 3) {
+        const std::size_t taken = std::min<std::size_t>(3, bytes.size() - at);
+        std::uint32_t group = 0;
+        for (std::size_t i = 0; i < 3; ++i) {
+            group = group << 8 | (i < taken ? static_cast<unsigned char>(bytes[at + i]) : 0U);
+        }
+        for (std::size_t i = 0; i < 4; ++i) {
+            text += i <= taken ? kDigits[group >> (18 - 6 * i) & 63] : '=';
+        }
+    }
+    return text;
+}
+
+// A file name kept whole: a string where it is UTF-8, else its bytes, as ripgrep gives them.
+std::string JsonName(std::string_view name) {
+    for (std::size_t at = 0; at < name.size();) {
+        const std::size_t length = Utf8CharacterLength(name.substr(at));
+        if (length == 0) {
+            return Concatenated({"{\"bytes\":\"", Base64(name), "\"}"});
+        }
+        at += length;
+    }
+    return JsonString(name);
+}
+
 std::string SummaryJson(std::string_view name, const TSummaryFigures& figures) {
     std::vector<std::string> codes;
     for (std::size_t code = 0; code < figures.Codes.size(); ++code) {
@@ -164,7 +196,7 @@ std::string SummaryJson(std::string_view name, const TSummaryFigures& figures) {
     for (const THint hint : figures.Hints) {
         hints.push_back(JsonString(HintText(hint)));
     }
-    return "{\"file\":" + JsonString(name) + ",\"lines\":" + std::to_string(figures.Lines) +
+    return "{\"file\":" + JsonName(name) + ",\"lines\":" + std::to_string(figures.Lines) +
            ",\"line_ends\":{\"crlf\":" + std::to_string(figures.CrLf) +
            ",\"lf\":" + std::to_string(figures.Lf) + ",\"cr\":" + std::to_string(figures.Cr) +
            ",\"last_line_unterminated\":" + JsonBool(figures.LastLineUnterminated) +

@@ -207,6 +207,13 @@ const std::vector<TCliCase> kShellCases = {
      1,
      "",
      "kestrand-cli: Could not open input file loop: Too many levels of symbolic links.\n"},
+    // A name with a reordering character (U+202E) in it is quoted in a check's findings.
+    {"CheckNamesAreQuoted",
+     {R"(n=$(printf 'a\342\200\256.c') && printf '\t' > "$n" && "$0" --check "$n"; s=$?; rm "$n"; exit $s)"},
+     "",
+     1,
+     "'a'$'\\342\\200\\256''.c':1:1: 9 TAB\n",
+     ""},
     // A check whose findings would go into a file it reads, and be found again without end.
     {"CheckIntoAFileItChecks",
      {R"("$0" --check --unicode in.txt >> in.txt)"},

@@ -27,8 +27,12 @@ const std::vector<TQuotedNameCase> kQuotedNameCases = {
     {"SpacesAndShellCharacters", "my notes $HOME *'s.txt", "my notes $HOME *'s.txt"},
     {"Utf8Letters", "\xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", // été € 😀
      "\xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
-    {"LastCodePointAndTheOneAfterTheC1Controls", "\xf4\x8f\xbf\xbf\xc2\xa0",
-     "\xf4\x8f\xbf\xbf\xc2\xa0"},
+    {"LastCodePointAndTheOneAfterTheNoBreakSpace", "\xf4\x8f\xbf\xbf\xc2\xa1",
+     "\xf4\x8f\xbf\xbf\xc2\xa1"},
+    // The hidden and reordering characters, which would make the name pass for another.
+    {"RightToLeftOverride", "evil\xe2\x80\xaetxt.exe", R"('evil'$'\342\200\256''txt.exe')"},
+    {"ZeroWidthSpaceAndNoBreakSpace", "a\xe2\x80\x8b\xc2\xa0", R"('a'$'\342\200\213\302\240')"},
+    {"LineSeparator", "one\xe2\x80\xa8two", R"('one'$'\342\200\250''two')"},
     // Control bytes and C1 controls.
     {"TitleSequence",
      "a\x1b]0;x\x07"

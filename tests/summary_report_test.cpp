@@ -29,7 +29,12 @@ TEST(SummaryJsonTest, NamesAreEscapedJsonStrings) {
         // C1 controls written in UTF-8: U+0085 and U+009B (CSI on terminals that take C1).
         {"next\xC2\x85line\xC2\x9b", R"("next\u0085line\u009b")"},
         {"caf\xC3\xA9 \xE2\x82\xAC", "\"caf\xC3\xA9 \xE2\x82\xAC\""},
-        {"bad\xFF\xC3", R"("bad\ufffd\ufffd")"},
+        // The hidden and reordering characters: RLO, ZWSP, NBSP.
+        {"evil\xE2\x80\xAEtxt\xE2\x80\x8B\xC2\xA0", R"("evil\u202etxt\u200b\u00a0")"},
+        // Bytes that are not UTF-8 are kept, in base64.
+        {"bad\xFF\xC3", R"({"bytes":"YmFk/8M="})"},
+        {"\xFF", R"({"bytes":"/w=="})"},
+        {"ab\xFF\xFE", R"({"bytes":"YWL//g=="})"},
     };
     for (const auto& [name, json] : names) {
         EXPECT_EQ(JsonName(name), json);

@@ -41,8 +41,13 @@ std::string FailureText(const std::string& text, DWORD reason) {
 
 // Run in a folder holding in.txt ("x\0"), its hard link hard.txt, out.txt and a folder sub.
 const std::vector<TCliCase> kCliCases = {
-    // The C library's own complaint names the program as every other message does.
-    {"UnknownOption", {"-x", "in.txt", "out.txt"}, "", 2, "", "kestrand-cli: unknown option"},
+    // The complaint names the program as every other message does.
+    {"UnknownOption",
+     {"-x", "in.txt", "out.txt"},
+     "",
+     2,
+     "",
+     "kestrand-cli: invalid option -- 'x'"},
     // No CR is added before LF, and Ctrl+Z is a byte like any other, on both sides.
     {"StandardStreamsAreBinary", {"-", "-"}, "a\x1a\r\nb\n", 0, "a<#26#>\r\nb\r\n", ""},
     {"MarkersInUtf8", {"-b", "«", "-a", "»", "in.txt", "-"}, "", 0, "x«0»\r\n", ""},
