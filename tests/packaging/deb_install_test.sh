@@ -34,6 +34,11 @@ printf 'a\tb\r\nc' >"$work/in.txt"
     { echo "FAIL: no desktop entry"; exit 1; }
 [ -f /usr/share/bash-completion/completions/kestrand-cli ] ||
     { echo "FAIL: no bash completion"; exit 1; }
+# Debian's machine-readable form, with the license's text.
+copyright=/usr/share/doc/kestrand/copyright
+head -1 "$copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' &&
+    grep -q '^License: MIT$' "$copyright" && grep -q '^ Permission is hereby granted' "$copyright" ||
+    { echo "FAIL: $copyright is missing or not in Debian's form"; exit 1; }
 
 dpkg -r kestrand >/dev/null
 [ ! -e /usr/bin/kestrand-cli ] || { echo "FAIL: kestrand-cli is still there after removal"; exit 1; }

@@ -10,6 +10,7 @@ expected="./usr/bin/kestrand
 ./usr/bin/kestrand-cli
 ./usr/share/applications/io.kestrand.Kestrand.desktop
 ./usr/share/bash-completion/completions/kestrand-cli
+./usr/share/doc/kestrand/copyright
 ./usr/share/icons/hicolor/128x128/apps/io.kestrand.Kestrand.png
 ./usr/share/icons/hicolor/48x48/apps/io.kestrand.Kestrand.png
 ./usr/share/icons/hicolor/scalable/apps/io.kestrand.Kestrand.svg

@@ -7,3 +7,5 @@ for tool in desktop-file-validate appstreamcli; do
 done
 desktop-file-validate "$packaging/io.kestrand.Kestrand.desktop"
 appstreamcli validate --no-net "$packaging/io.kestrand.Kestrand.metainfo.xml"
+grep -q '<project_license>MIT</project_license>' "$packaging/io.kestrand.Kestrand.metainfo.xml" ||
+    { echo "FAIL: the metainfo names no project license"; exit 1; }

@@ -45,8 +45,9 @@ else
         fail "cpack made $(ls "$work/packages"), not Kestrand-$version-win64.exe and .zip"
     fi
 fi
-# What a package must hold under its folder: the programs in bin\, in sorted order.
-expected_programs() {
+# What a package must hold under its folder, in sorted order: the license and the programs in bin\.
+expected_files() {
+    echo "LICENSE"
     echo "bin/kestrand-cli.exe"
     echo "bin/kestrand.exe"
 }
@@ -91,7 +92,7 @@ folder=$drive_c/Program\ Files/Kestrand
 start_menu=$drive_c/ProgramData/Microsoft/Windows/Start\ Menu/Programs/Kestrand
 [ -d "$folder" ] || fail "nothing in Program Files\\Kestrand"
 installed=$(files_under "$folder")
-expected=$( (expected_programs && echo Uninstall.exe) | LC_ALL=C sort)
+expected=$( (expected_files && echo Uninstall.exe) | LC_ALL=C sort)
 [ "$installed" = "$expected" ] || fail "Program Files\\Kestrand holds" $'\n'"$installed"
 shortcuts=$(files_under "$start_menu" 2>/dev/null) || fail "no Start menu folder Kestrand"
 expected=$(printf '%s\n' Kestrand.lnk Uninstall.lnk)
@@ -110,6 +111,7 @@ for entry in "${entries[@]}"; do
 done
 [ "$(path_settings)" = "$path_before" ] || fail "the default silent install changed PATH"
 check_cli 'C:\Program Files\Kestrand\bin\kestrand-cli.exe'
+grep -q '^MIT License$' "$folder/LICENSE" || fail "the installed LICENSE is not the MIT License"
 
 started=$SECONDS
 "$wine" 'C:\Program Files\Kestrand\Uninstall.exe' /S || fail "the silent uninstall failed"
@@ -128,7 +130,7 @@ mkdir "$work/unpacked"
 (cd "$work/unpacked" && cmake -E tar xf "$zip") || fail "$zip could not be unpacked"
 top=Kestrand-$version-win64
 unpacked=$(files_under "$work/unpacked")
-expected=$(expected_programs | sed "s|^|$top/|")
+expected=$(expected_files | sed "s|^|$top/|")
 [ "$unpacked" = "$expected" ] || fail "the ZIP holds" $'\n'"$unpacked"
 check_cli "$work/unpacked/$top/bin/kestrand-cli.exe"
 
