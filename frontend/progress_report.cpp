@@ -28,6 +28,8 @@ TProgressReport::TView TProgressReport::Next(std::uint64_t bytes,
         view.Text = "Waiting for the input's writer\u2026";
     } else if (!moved && waiting == TWaitingFor::OutputReader) {
         view.Text = "Waiting for the output's reader\u2026";
+    } else if (!moved && waiting == TWaitingFor::OutputLock) {
+        view.Text = "Waiting for another program to release the output\u2026";
     }
     return view;
 }

@@ -12,6 +12,7 @@
 #include <future>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -167,6 +168,41 @@ TEST_P(OutputWaitTest, ShowsItWaitsForTheReaderUntilTheWaitEnds) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, OutputWaitTest, ::testing::ValuesIn(kOutputWaitCases),
                          [](const auto& row) { return std::string(row.param.Name); });
+
+// A file with another name is written in place, under a lock that another run may hold: the
+// wait shows, and a cancel ends it before a byte is overwritten, or the lock's release lets the
+// conversion go on.
+TEST(InPlaceLockTest, WaitsForAnotherRunsLockUntilItIsReleasedOrCancelled) {
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "released");
+        TScratchFolder scratch;
+        WriteFile("in.txt", "a\tb\n");
+        WriteFile("out.txt", "earlier\n");
+        ASSERT_EQ(::link("out.txt", "other-name.txt"), 0);
+        // In this order, so that a failed check lets the lock go before the run is waited for,
+        // and the monitor outlives the run.
+        TConversionMonitor monitor;
+        std::future<std::string> run;
+        TFileDescriptor holder(::open("out.txt", O_RDONLY | O_CLOEXEC));
+        ASSERT_EQ(::flock(holder.Get(), LOCK_EX), 0);
+
+        run = ConvertInBackground({"in.txt", "out.txt", "<#", "#>"}, monitor);
+
+        EXPECT_TRUE(ComesToWaitFor(monitor, TWaitingFor::OutputLock)) << "never shown waiting";
+        EXPECT_EQ(ReadFile("out.txt"), "earlier\n");
+        if (cancel) {
+            monitor.Cancel();
+        } else {
+            holder.Close();
+        }
+        ASSERT_EQ(run.wait_for(10s), std::future_status::ready);
+        EXPECT_EQ(run.get(), cancel ? "cancelled" : "Done.");
+        EXPECT_EQ(ReadFile("other-name.txt"), cancel ? "earlier\n" : "a<#9#>b\r\n");
+        EXPECT_EQ(monitor.WaitingFor(), TWaitingFor::Nothing);
+        EXPECT_EQ(ListFolder("."),
+                  (std::vector<std::string>{"in.txt", "other-name.txt", "out.txt"}));
+    }
+}
 
 } // namespace
 } // namespace kestrand::testing

@@ -28,6 +28,9 @@ TEST(ProgressReportTest, ShowsHowFarAndHowFastOrWhatItWaitsFor) {
     TProgressReport waiting(Bytes);
     EXPECT_EQ(waiting.Next(0, std::nullopt, InputWriter, 0),
               (TView{std::nullopt, "Waiting for the input's writer\u2026"}));
+    // Everything read, an output written in place waits for another program's lock.
+    EXPECT_EQ(report.Next(2000, 1000, OutputLock, 5),
+              (TView{1000, "Waiting for another program to release the output\u2026"}));
 }
 
 } // namespace

@@ -3,12 +3,15 @@
 #include "transcription/file_error.h"
 #include "transcription/page_buffer.h"
 #include "transcription/posix/file_attributes.h"
+#include "transcription/posix/ready_wait.h"
 #include "transcription/posix/termination_hold.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/sendfile.h>
 #include <unistd.h>
@@ -126,12 +129,33 @@ bool SecureSpace(int target, int spool, off_t size) {
     return true;
 }
 
+// Takes the file's exclusive lock; with a monitor, waits for another holder in short pauses
+// that a cancel ends, and shows the wait.
+void LockTakingTurns(int fd, TConversionMonitor* monitor) {
+    if (monitor == nullptr) {
+        if (RetryInterrupted([&] { return ::flock(fd, LOCK_EX); }) != 0) {
+            RaiseStreamWriteError(errno);
+        }
+        return;
+    }
+    std::optional<TWaitShown> shown;
+    while (RetryInterrupted([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) != 0) {
+        if (errno != EWOULDBLOCK) {
+            RaiseStreamWriteError(errno);
+        }
+        if (!shown) {
+            shown.emplace(monitor, TWaitingFor::OutputLock);
+        }
+        PauseUnlessCancelled(*monitor, std::chrono::milliseconds(50));
+    }
+}
+
 } // namespace
 
 TInPlaceOutput::TInPlaceOutput(const std::string& name, TFileDescriptor target,
-                               const struct stat& status)
-    : target_(std::move(target)), status_(status), capabilities_(CapabilitiesOf(target_.Get())),
-      spool_(CreateSpool()) {
+                               const struct stat& status, TConversionMonitor* monitor)
+    : target_(std::move(target)), status_(status), monitor_(monitor),
+      capabilities_(CapabilitiesOf(target_.Get())), spool_(CreateSpool()) {
     if (!spool_) {
         RaiseCannotCreate(name, errno);
     }
@@ -152,9 +176,7 @@ void TInPlaceOutput::Commit() {
     }
     const off_t size = spooled.st_size;
     // Two runs into the same file take turns, so their bytes never mix.
-    if (RetryInterrupted([&] { return ::flock(target, LOCK_EX); }) != 0) {
-        RaiseStreamWriteError(errno);
-    }
+    LockTakingTurns(target, monitor_);
     // From here the file is overwritten: a termination signal waits until it is whole again.
     const TTerminationHeld held;
     int failure = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "transcription/conversion_monitor.h"
 #include "transcription/output.h"
 #include "transcription/posix/temporary_file.h"
 
@@ -17,9 +18,11 @@ namespace kestrand {
 // byte-identical.
 class TInPlaceOutput final : public TOutput {
 public:
-    // `target` is the file open for writing, `status` what it was when opened. Raises
-    // "Cannot create file NAME" when no spool can be made.
-    TInPlaceOutput(const std::string& name, TFileDescriptor target, const struct stat& status);
+    // `target` is the file open for writing, `status` what it was when opened; a wait for
+    // another run's lock shows on `monitor` and ends with its cancel. Raises "Cannot create
+    // file NAME" when no spool can be made.
+    TInPlaceOutput(const std::string& name, TFileDescriptor target, const struct stat& status,
+                   TConversionMonitor* monitor);
 
     std::optional<TFileIdentity> Existing() const override {
         return TFileIdentity{status_.st_dev, status_.st_ino};
@@ -32,6 +35,7 @@ private:
 
     TFileDescriptor target_;
     struct stat status_;
+    TConversionMonitor* monitor_;
     std::string capabilities_; // the file's security.capability, empty when none
     std::unique_ptr<TTemporaryFile> spool_;
 };

@@ -70,7 +70,8 @@ TFileDescriptor OpenForWriting(int folder, const char* leaf, int flags, mode_t t
 // in place.
 std::unique_ptr<TOutput> OpenExistingFile(const std::string& name, TOutputLocation& location,
                                           TFileDescriptor file, const struct stat& status,
-                                          TTemporaryKind temporaryKind) {
+                                          TTemporaryKind temporaryKind,
+                                          TConversionMonitor* monitor) {
     if (MayReplace(location.FolderStatus, status) && !KeepsItsNames(location.Folder.Get())) {
         if (auto temporary = TTemporaryFile::Create(location.Folder.Get(), temporaryKind)) {
             if (auto look = TFileLook::TakeOver(file.Get(), status, temporary->Fd())) {
@@ -88,7 +89,7 @@ std::unique_ptr<TOutput> OpenExistingFile(const std::string& name, TOutputLocati
     if (!MayKeepSetIdBits(status) || !MayKeepCapabilities(file.Get())) {
         RaiseCannotCreate(name, EPERM);
     }
-    return std::make_unique<TInPlaceOutput>(name, std::move(file), status);
+    return std::make_unique<TInPlaceOutput>(name, std::move(file), status, monitor);
 }
 
 } // namespace
@@ -157,7 +158,7 @@ std::unique_ptr<TOutput> OpenOutput(const std::string& name, TTemporaryKind temp
     if (!S_ISREG(status.st_mode)) {
         return std::make_unique<TDirectOutput>(std::move(file), monitor);
     }
-    return OpenExistingFile(name, location, std::move(file), status, temporaryKind);
+    return OpenExistingFile(name, location, std::move(file), status, temporaryKind, monitor);
 }
 
 std::unique_ptr<TOutput> OpenStandardOutput(TConversionMonitor* monitor) {

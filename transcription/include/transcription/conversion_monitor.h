@@ -8,7 +8,7 @@
 namespace kestrand {
 
 // What a conversion is waiting for, when nothing moves.
-enum class TWaitingFor { Nothing, InputWriter, OutputReader };
+enum class TWaitingFor { Nothing, InputWriter, OutputReader, OutputLock };
 
 // Lets another thread follow a running conversion and stop it. The conversion counts the
 // bytes it reads and checks for a cancel before every read. Whatever it waits for (a FIFO
