@@ -79,6 +79,16 @@ const std::vector<TCliCase> kCliCases = {
      "kestrand-cli: -: codes: 0 NUL twice, first at 1:4\n"
      "kestrand-cli: -: hidden or reordering characters: not UTF-8 twice, first at 1:1\n"
      "kestrand-cli: -: looks like UTF-16LE; convert it first, e.g. iconv -f UTF-16LE -t UTF-8\n"},
+    // UTF-32's order mark begins as UTF-16's does.
+    {"SummaryOfUtf32",
+     {"--summary", "-", "-"},
+     std::string("\xFF\xFE\0\0h\0\0\0", 8),
+     0,
+     "\xFF\xFE<#0#><#0#>h<#0#><#0#><#0#>\r\n",
+     "kestrand-cli: -: 1 line; no line ends; the last line has no LF\n"
+     "kestrand-cli: -: codes: 0 NUL 5 times, first at 1:3\n"
+     "kestrand-cli: -: hidden or reordering characters: not UTF-8 twice, first at 1:1\n"
+     "kestrand-cli: -: looks like UTF-32LE; convert it first, e.g. iconv -f UTF-32LE -t UTF-8\n"},
     {"UnknownSummaryFormat",
      {"--summary=xml", "in.txt"},
      "",

@@ -75,6 +75,8 @@ std::string Describe(const TSummaryFigures& f) {
     for (const THint hint : f.Hints) {
         out << (hint == THint::Utf16Le   ? " | utf-16le"
                 : hint == THint::Utf16Be ? " | utf-16be"
+                : hint == THint::Utf32Le ? " | utf-32le"
+                : hint == THint::Utf32Be ? " | utf-32be"
                                          : " | utf-8 bom");
     }
     return out.str();
@@ -127,6 +129,16 @@ const std::vector<TCase> kCases = {
     {"Utf16BeByItsNuls", "\0a\0b"s,
      "1 lines, crlf 0, lf 0, cr 0, unterminated | 0 x2 at 1:1 | "
      "utf-16be"},
+    // UTF-32 by its order mark, which begins like UTF-16's, or by NULs at three bytes of four,
+    // at least at the two highest in text beyond Latin.
+    {"Utf32LeByItsOrderMark", "\xFF\xFE\0\0a\0\0\0"s,
+     "1 lines, crlf 0, lf 0, cr 0, unterminated | 0 x5 at 1:3 | invalid x2 at 1:1 | utf-32le"},
+    {"Utf32BeByItsNuls", "\0\0\0a\0\0\0b"s,
+     "1 lines, crlf 0, lf 0, cr 0, unterminated | 0 x6 at 1:1 | utf-32be"},
+    {"Utf32LeBeyondLatinByItsNuls", "\x2d\x4e\0\0\x87\x65\0\0"s,
+     "1 lines, crlf 0, lf 0, cr 0, unterminated | 0 x4 at 1:3 | invalid x1 at 1:5 | utf-32le"},
+    {"Utf16LeIsNoUtf32", "a\0b\0c\0d\0"s,
+     "1 lines, crlf 0, lf 0, cr 0, unterminated | 0 x4 at 1:2 | utf-16le"},
     {"Utf8OrderMarkIsAHintNotACharacter", "\xEF\xBB\xBFx\xEF\xBB\xBF",
      "1 lines, crlf 0, lf 0, cr 0, unterminated | U+FEFF x1 at 1:5 | utf-8 bom"},
     {"HiddenCharacters", "a\x7f\xC2\x85\n\xE2\x80\x8B\xE2\x80\xAE\xE2\x81\xA6\xC2\xA0",

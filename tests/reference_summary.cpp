@@ -7,6 +7,8 @@
 
 namespace kestrand::testing {
 
+using namespace std::string_literals;
+
 TReference ReferenceSummary(std::string_view input, const std::string& before,
                             const std::string& after) {
     TReference reference;
@@ -22,8 +24,6 @@ TReference ReferenceSummary(std::string_view input, const std::string& before,
     std::size_t beforeFree = 0;
     std::size_t afterFree = 0;
     std::size_t decodedUntil = 0;
-    std::size_t nulsAtEven = 0;
-    std::size_t nulsAtOdd = 0;
     for (std::size_t i = 0; i < input.size(); ++i, ++column) {
         const TPlace place{line, column};
         for (auto [marker, free, tally] : {std::tuple{&before, &beforeFree, &figures.Before},
@@ -44,9 +44,6 @@ TReference ReferenceSummary(std::string_view input, const std::string& before,
         } else if (byte < 32 && !crBeforeLf) {
             if (byte == '\r') {
                 ++figures.Cr;
-            }
-            if (byte == 0 && i < 4096) {
-                ++(i % 2 == 0 ? nulsAtEven : nulsAtOdd);
             }
             ++figures.MarkedCodes;
             found(figures.Codes[byte], {TFinding::TKind::Code, byte, place});
@@ -74,12 +71,33 @@ TReference ReferenceSummary(std::string_view input, const std::string& before,
     }
     figures.LastLineUnterminated = !input.empty() && input.back() != '\n';
     figures.Lines = figures.CrLf + figures.Lf + (figures.LastLineUnterminated ? 1 : 0);
-    const std::size_t sample = std::min<std::size_t>(input.size(), 4096);
-    if (input.starts_with("\xFF\xFE") ||
-        (sample >= 4 && nulsAtEven == 0 && 2 * nulsAtOdd >= sample / 2)) {
+    // The NULs of the first 4 KiB at the places that are `place` modulo `step`, and how many
+    // places those are.
+    const std::string_view sample = input.substr(0, 4096);
+    const auto nuls = [&](std::size_t place, std::size_t step) {
+        std::size_t count = 0;
+        for (std::size_t i = place; i < sample.size(); i += step) {
+            count += sample[i] == '\0' ? 1 : 0;
+        }
+        return count;
+    };
+    const auto places = [&](std::size_t place, std::size_t step) {
+        return sample.size() > place ? (sample.size() - place + step - 1) / step : 0;
+    };
+    const auto mostlyNul = [&](std::size_t place) {
+        return 2 * nuls(place, 4) >= places(place, 4);
+    };
+    if (input.starts_with("\xFF\xFE\0\0"s) ||
+        (sample.size() >= 8 && nuls(0, 4) == 0 && mostlyNul(2) && mostlyNul(3))) {
+        figures.Hints.push_back(THint::Utf32Le);
+    } else if (input.starts_with("\0\0\xFE\xFF"s) ||
+               (sample.size() >= 8 && nuls(3, 4) == 0 && mostlyNul(0) && mostlyNul(1))) {
+        figures.Hints.push_back(THint::Utf32Be);
+    } else if (input.starts_with("\xFF\xFE") ||
+               (sample.size() >= 4 && nuls(0, 2) == 0 && 2 * nuls(1, 2) >= places(1, 2))) {
         figures.Hints.push_back(THint::Utf16Le);
     } else if (input.starts_with("\xFE\xFF") ||
-               (sample >= 4 && nulsAtOdd == 0 && 2 * nulsAtEven >= sample - sample / 2)) {
+               (sample.size() >= 4 && nuls(1, 2) == 0 && 2 * nuls(0, 2) >= places(0, 2))) {
         figures.Hints.push_back(THint::Utf16Be);
     }
     if (input.starts_with("\xEF\xBB\xBF")) {

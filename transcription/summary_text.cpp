@@ -1,5 +1,7 @@
 #include "transcription/summary_text.h"
 
+#include "transcription/encoding_advice.h"
+
 #include <array>
 #include <cstdio>
 #include <vector>
@@ -37,12 +39,20 @@ std::string_view CharacterName(char32_t point) {
     return kCharacterNames.at(static_cast<std::size_t>(WatchedIndex(point)));
 }
 
-std::string_view HintText(THint hint) {
+std::string HintText(THint hint) {
+    const auto encoded = [](std::string_view encoding) {
+        return "looks like " + std::string(encoding) + "; convert it first, e.g. " +
+               ConversionExample(encoding);
+    };
     switch (hint) {
     case THint::Utf16Le:
-        return "looks like UTF-16LE; convert it first, e.g. iconv -f UTF-16LE -t UTF-8";
+        return encoded("UTF-16LE");
     case THint::Utf16Be:
-        return "looks like UTF-16BE; convert it first, e.g. iconv -f UTF-16BE -t UTF-8";
+        return encoded("UTF-16BE");
+    case THint::Utf32Le:
+        return encoded("UTF-32LE");
+    case THint::Utf32Be:
+        return encoded("UTF-32BE");
     case THint::Utf8OrderMark:
         return "starts with a UTF-8 byte-order mark";
     }

@@ -102,6 +102,20 @@ INSTANTIATE_TEST_SUITE_P(Arguments, WindowsCliTest, ::testing::ValuesIn(kArgumen
 INSTANTIATE_TEST_SUITE_P(Cases, WindowsCliTest, ::testing::ValuesIn(kCliCases),
                          [](const auto& row) { return std::string(row.param.Name); });
 
+// Windows has no iconv: the advice for a file in another encoding is one that works there.
+TEST(WindowsSummaryTest, AdvisesWhatWindowsCanDoWithUtf16) {
+    const TProcessResult result =
+        RunProcess({kCli, "--summary", "-", "-"}, std::string("\xFF\xFEh\0i\0", 6));
+
+    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_NE(result.Err.find("kestrand-cli: -: looks like UTF-16LE; convert it first, e.g. save "
+                              "it as UTF-8 in an editor, or in PowerShell: Get-Content -Encoding "
+                              "Unicode IN | Set-Content -Encoding UTF8 OUT\n"),
+              std::string::npos)
+        << result.Err;
+    EXPECT_EQ(result.Err.find("iconv"), std::string::npos) << result.Err;
+}
+
 TEST(WindowsOutputTest, ReadOnlyOutputIsRefusedAndLeftAlone) {
     TScratchFolder scratch;
     WriteFile("in.txt", kInput);

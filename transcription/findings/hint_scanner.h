@@ -10,8 +10,9 @@
 namespace kestrand::findings {
 
 // What the input's start suggests about its encoding: a byte-order mark, or, in text mostly of
-// ASCII, NULs at every other byte of the first 4 KiB, the high bytes of UTF-16 characters. Looks
-// at those bytes alone, whatever chunks they come in.
+// ASCII, NULs in the first 4 KiB where the high bytes of its characters are: at every other
+// byte for UTF-16, at three of every four for UTF-32 (at least the two highest of those in
+// text beyond Latin). Looks at those bytes alone, whatever chunks they come in.
 class THintScanner {
 public:
     void Feed(std::string_view chunk);
@@ -20,10 +21,9 @@ public:
 private:
     static constexpr std::uint64_t kSample = 4096;
 
-    std::uint64_t seen_ = 0; // of the sample
-    std::string head_;       // the first bytes, for the byte-order marks
-    std::uint64_t nulsAtEven_ = 0;
-    std::uint64_t nulsAtOdd_ = 0;
+    std::uint64_t seen_ = 0;     // of the sample
+    std::string head_;           // the first bytes, for the byte-order marks
+    std::uint64_t nuls_[4] = {}; // by the place of the byte, modulo 4
 };
 
 } // namespace kestrand::findings

@@ -23,7 +23,7 @@ inline constexpr std::array<char32_t, 51> kWatchedCharacters = {
     0x202D, 0x202E, 0x2066, 0x2067, 0x2068, 0x2069, 0xFEFF};
 
 // What the input's first bytes suggest about its encoding.
-enum class THint { Utf16Le, Utf16Be, Utf8OrderMark };
+enum class THint { Utf16Le, Utf16Be, Utf32Le, Utf32Be, Utf8OrderMark };
 
 // What one pass over the input found.
 struct TSummaryFigures {

@@ -18,8 +18,9 @@ std::string_view CodeName(unsigned code);
 std::string CodePointLabel(char32_t point);
 std::string_view CharacterName(char32_t point);
 
-// What a hint tells the user, without a capital or a period: "looks like UTF-16LE; …".
-std::string_view HintText(THint hint);
+// What a hint tells the user, without a capital or a period: "looks like UTF-16LE; convert it
+// first, e.g. …", with an example for this system.
+std::string HintText(THint hint);
 
 // A count with its thousands grouped: "1,200".
 std::string GroupedNumber(std::uint64_t number);
