@@ -98,9 +98,13 @@ std::string JsonBool(bool value) {
 std::string SummaryText(std::string_view name, const TSummaryFigures& figures,
                         std::string_view before, std::string_view after) {
     std::vector<std::string> lines;
-    lines.push_back(GroupedNumber(figures.Lines) + (figures.Lines == 1 ? " line; " : " lines; ") +
-                    LineEndsText(figures) +
-                    (figures.LastLineUnterminated ? "; the last line has no LF" : ""));
+    if (figures.Empty()) {
+        lines.emplace_back("empty file");
+    } else if (!figures.LooksBinary()) { // whose "lines" and line ends would be chance
+        lines.push_back(GroupedNumber(figures.Lines) +
+                        (figures.Lines == 1 ? " line; " : " lines; ") + LineEndsText(figures) +
+                        (figures.LastLineUnterminated ? "; the last line has no LF" : ""));
+    }
     std::vector<std::string> codes;
     for (unsigned code = 0; code < figures.Codes.size(); ++code) {
         if (figures.Codes[code].Count > 0) {
@@ -109,7 +113,9 @@ std::string SummaryText(std::string_view name, const TSummaryFigures& figures,
         }
     }
     if (!codes.empty()) {
-        lines.push_back("codes: " + JoinedText(codes, "; "));
+        lines.push_back((codes.size() == 1 ? "code: " : "codes: ") + JoinedText(codes, "; "));
+    } else if (!figures.Empty()) {
+        lines.emplace_back("no control codes");
     }
     std::vector<std::string> markers;
     for (const auto& [marker, tally] :

@@ -19,23 +19,25 @@ std::string Sentence(std::string text) {
     return text + ".";
 }
 
-// "Most frequent codes: 9 TAB 412 times, 27 ESC once.", the lower code first among equals.
+// "Most frequent codes: 9 TAB 412 times, 27 ESC once.", the lower code first among equals;
+// "Code: 27 ESC once." where there is one, "No control codes." where there is none.
 std::string CodesSentence(const TSummaryFigures& figures) {
     std::array<unsigned, 32> codes{};
     std::iota(codes.begin(), codes.end(), 0U);
     std::ranges::stable_sort(codes, [&](unsigned a, unsigned b) {
         return figures.Codes[a].Count > figures.Codes[b].Count;
     });
+    const bool one = figures.Codes[codes[0]].Count > 0 && figures.Codes[codes[1]].Count == 0;
     std::string text;
     for (std::size_t i = 0; i < kCodesShown && figures.Codes[codes[i]].Count > 0; ++i) {
-        text += i == 0 ? "Most frequent codes: " : ", ";
+        text += i > 0 ? ", " : one ? "Code: " : "Most frequent codes: ";
         text += std::to_string(codes[i]);
         text += ' ';
         text += CodeName(codes[i]);
         text += ' ';
         text += TimesText(figures.Codes[codes[i]].Count);
     }
-    return text.empty() ? text : text + ".";
+    return text.empty() ? "No control codes." : text + ".";
 }
 
 // 'The input already contains "<#" 3 times; other markers would keep the output unambiguous.'
@@ -64,7 +66,14 @@ std::string MarkersSentence(const TSummaryFigures& figures, std::string_view bef
 
 std::string ShortSummary(const TSummaryFigures& figures, std::string_view before,
                          std::string_view after) {
-    std::vector<std::string> sentences{Sentence(LineEndsText(figures))};
+    if (figures.Empty()) {
+        return "Empty file.";
+    }
+    // A binary file's line ends would be chance: it is told to look binary instead.
+    std::vector<std::string> sentences;
+    if (!figures.LooksBinary()) {
+        sentences.push_back(Sentence(LineEndsText(figures)));
+    }
     sentences.push_back(CodesSentence(figures));
     sentences.push_back(MarkersSentence(figures, before, after));
     for (const THint hint : figures.Hints) {

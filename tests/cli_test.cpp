@@ -55,10 +55,31 @@ const std::vector<TCliCase> kCliCases = {
      0,
      "a<#9#>b\r\nc\r\n<#\xE2\x80\x8B\r\n",
      "kestrand-cli: -: 3 lines; 1 CR LF and 1 LF line ends: mixed; the last line has no LF\n"
-     "kestrand-cli: -: codes: 9 TAB once, at 1:2\n"
+     "kestrand-cli: -: code: 9 TAB once, at 1:2\n"
      "kestrand-cli: -: markers already in the input: \"<#\" once, at 3:1; the output cannot be "
      "read back unambiguously\n"
      "kestrand-cli: -: hidden or reordering characters: U+200B ZWSP once, at 3:3\n"},
+    // The odd cases: an empty file, none of the codes, a file that looks binary (whose line
+    // ends are left out).
+    {"SummaryOfAnEmptyFile", {"--summary", "-", "-"}, "", 0, "", "kestrand-cli: -: empty file\n"},
+    {"SummaryWithoutCodes",
+     {"--summary", "-", "-"},
+     "text",
+     0,
+     "text\r\n",
+     "kestrand-cli: -: 1 line; no line ends; the last line has no LF\n"
+     "kestrand-cli: -: no control codes\n"},
+    {"SummaryOfABinaryFile",
+     {"--summary", "-", "/dev/null"},
+     std::string("\x7f"
+                 "ELF\2\1\0\r\r\r",
+                 10),
+     0,
+     "",
+     "kestrand-cli: -: codes: 0 NUL once, at 1:7; 1 SOH once, at 1:6; 2 STX once, at 1:5; 13 CR "
+     "3 times, first at 1:8\n"
+     "kestrand-cli: -: hidden or reordering characters: U+007F DEL once, at 1:1\n"
+     "kestrand-cli: -: looks binary\n"},
     {"SummaryAsJson",
      {"--summary=json", "-b", "[", "in.txt", "out.txt"},
      "",
@@ -67,7 +88,7 @@ const std::vector<TCliCase> kCliCases = {
      R"({"file":"in.txt","lines":1,"line_ends":{"crlf":0,"lf":0,"cr":0,)"
      R"("last_line_unterminated":true},"mixed":false,"codes":{"0":{"count":1,"first":[1,2]}},)"
      R"("markers_in_input":{"before":{"count":0,"first":null},"after":{"count":0,"first":null}},)"
-     R"("unicode":{"invalid_utf8":{"count":0,"first":null}},"hints":[]})"
+     R"("unicode":{"invalid_utf8":{"count":0,"first":null}},"hints":["looks binary"]})"
      "\n",
      "x[0#>\r\n"},
     {"SummaryOfUtf16",
@@ -76,7 +97,7 @@ const std::vector<TCliCase> kCliCases = {
      0,
      "\xFF\xFEh<#0#>i<#0#>\r\n",
      "kestrand-cli: -: 1 line; no line ends; the last line has no LF\n"
-     "kestrand-cli: -: codes: 0 NUL twice, first at 1:4\n"
+     "kestrand-cli: -: code: 0 NUL twice, first at 1:4\n"
      "kestrand-cli: -: hidden or reordering characters: not UTF-8 twice, first at 1:1\n"
      "kestrand-cli: -: looks like UTF-16LE; convert it first, e.g. iconv -f UTF-16LE -t UTF-8\n"},
     // UTF-32's order mark begins as UTF-16's does.
@@ -86,7 +107,7 @@ const std::vector<TCliCase> kCliCases = {
      0,
      "\xFF\xFE<#0#><#0#>h<#0#><#0#><#0#>\r\n",
      "kestrand-cli: -: 1 line; no line ends; the last line has no LF\n"
-     "kestrand-cli: -: codes: 0 NUL 5 times, first at 1:3\n"
+     "kestrand-cli: -: code: 0 NUL 5 times, first at 1:3\n"
      "kestrand-cli: -: hidden or reordering characters: not UTF-8 twice, first at 1:1\n"
      "kestrand-cli: -: looks like UTF-32LE; convert it first, e.g. iconv -f UTF-32LE -t UTF-8\n"},
     {"UnknownSummaryFormat",

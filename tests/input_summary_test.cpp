@@ -77,6 +77,7 @@ std::string Describe(const TSummaryFigures& f) {
                 : hint == THint::Utf16Be ? " | utf-16be"
                 : hint == THint::Utf32Le ? " | utf-32le"
                 : hint == THint::Utf32Be ? " | utf-32be"
+                : hint == THint::Binary  ? " | binary"
                                          : " | utf-8 bom");
     }
     return out.str();
@@ -104,7 +105,7 @@ const std::vector<TCase> kCases = {
     {"LastLineWithoutLf", "a\nbc", "2 lines, crlf 0, lf 1, cr 0, unterminated"},
     {"CodesWithTheirFirstPlace", "ab\tc\n\x01\t\x1b\x1b\n"s + "\0"s,
      "3 lines, crlf 0, lf 2, cr 0, unterminated | 0 x1 at 3:1 | 1 x1 at 2:1 | 9 x2 at 1:3 | "
-     "27 x2 at 2:3"},
+     "27 x2 at 2:3 | binary"},
     {"CodesPastTheFirstBlocks", std::string(70, 'x') + "\n" + std::string(130, 'y') + "\t\x7",
      "2 lines, crlf 0, lf 1, cr 0, unterminated | 7 x1 at 2:132 | 9 x1 at 2:131"},
     {"Markers", "x<#9#> <# #>\n#>",
@@ -139,6 +140,11 @@ const std::vector<TCase> kCases = {
      "1 lines, crlf 0, lf 0, cr 0, unterminated | 0 x4 at 1:3 | invalid x1 at 1:5 | utf-32le"},
     {"Utf16LeIsNoUtf32", "a\0b\0c\0d\0"s,
      "1 lines, crlf 0, lf 0, cr 0, unterminated | 0 x4 at 1:2 | utf-16le"},
+    // Binary by a NUL in the first 8,000 bytes, where no UTF-16 or UTF-32 shows.
+    {"NulAfterTheFirst8000BytesIsNoSignOfBinary", std::string(8000, 'x') + "\0"s,
+     "1 lines, crlf 0, lf 0, cr 0, unterminated | 0 x1 at 1:8001"},
+    {"NulAtTheLastOfThe8000BytesIsBinary", std::string(7999, 'x') + "\0"s,
+     "1 lines, crlf 0, lf 0, cr 0, unterminated | 0 x1 at 1:8000 | binary"},
     {"Utf8OrderMarkIsAHintNotACharacter", "\xEF\xBB\xBFx\xEF\xBB\xBF",
      "1 lines, crlf 0, lf 0, cr 0, unterminated | U+FEFF x1 at 1:5 | utf-8 bom"},
     {"HiddenCharacters", "a\x7f\xC2\x85\n\xE2\x80\x8B\xE2\x80\xAE\xE2\x81\xA6\xC2\xA0",

@@ -100,6 +100,9 @@ TReference ReferenceSummary(std::string_view input, const std::string& before,
                (sample.size() >= 4 && nuls(1, 2) == 0 && 2 * nuls(0, 2) >= places(0, 2))) {
         figures.Hints.push_back(THint::Utf16Be);
     }
+    if (figures.Hints.empty() && input.substr(0, 8000).find('\0') != std::string_view::npos) {
+        figures.Hints.push_back(THint::Binary);
+    }
     if (input.starts_with("\xEF\xBB\xBF")) {
         figures.Hints.push_back(THint::Utf8OrderMark);
     }

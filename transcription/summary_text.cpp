@@ -55,6 +55,8 @@ std::string HintText(THint hint) {
         return encoded("UTF-32BE");
     case THint::Utf8OrderMark:
         return "starts with a UTF-8 byte-order mark";
+    case THint::Binary:
+        return "looks binary";
     }
     return {};
 }

@@ -328,7 +328,7 @@ private slots:
         QTest::newRow("done") << QStringList{"in.txt", "out.txt", "<#", "#>"} << "Information"
                               << QMessageBox::Information << "Done."
                               << "OKButton"
-                              << "1 CR LF line end. Most frequent codes: 9 TAB once.";
+                              << "1 CR LF line end. Code: 9 TAB once.";
     }
 
     void okShowsTheNoticeAndMovesTheFocus() {
@@ -360,14 +360,22 @@ private slots:
                "3 times, 2 STX twice.";
         QTest::newRow("markers already in the input")
             << QByteArray("x = a[1] + b[2]; // #>\n") << "["
-            << "1 LF line end. The input already contains \"[\" twice and \"#>\" once; other "
-               "markers would keep the output unambiguous.";
+            << "1 LF line end. No control codes. The input already contains \"[\" twice and "
+               "\"#>\" once; other markers would keep the output unambiguous.";
         QTest::newRow("no line end at all") << QByteArray("text") << "<#"
-                                            << "No line ends.";
+                                            << "No line ends. No control codes.";
+        QTest::newRow("empty") << QByteArray() << "<#"
+                               << "Empty file.";
         QTest::newRow("UTF-16")
             << QByteArray("\xFF\xFEh\0i\0", 6) << "<#"
-            << "No line ends. Most frequent codes: 0 NUL twice. The input looks like UTF-16LE; "
+            << "No line ends. Code: 0 NUL twice. The input looks like UTF-16LE; "
                "convert it first, e.g. iconv -f UTF-16LE -t UTF-8.";
+        QTest::newRow("binary") << QByteArray("\x7f"
+                                              "ELF\2\1\0\r\r\r",
+                                              10)
+                                << "<#"
+                                << "Most frequent codes: 13 CR 3 times, 0 NUL once, 1 SOH once. "
+                                   "The input looks binary.";
     }
 
     void doneTellsWhatTheInputHeldBelow() {

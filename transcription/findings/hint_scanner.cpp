@@ -25,6 +25,11 @@ void THintScanner::Feed(std::string_view chunk) {
         head_ += chunk.substr(0, kLongestOrderMark - head_.size());
     }
     seen_ += sampled;
+    const auto binary = static_cast<std::size_t>(
+        std::min<std::uint64_t>(chunk.size(), kBinarySample - binarySeen_));
+    nulInBinarySample_ =
+        nulInBinarySample_ || chunk.substr(0, binary).find('\0') != std::string_view::npos;
+    binarySeen_ += binary;
 }
 
 std::vector<THint> THintScanner::Hints() const {
@@ -48,6 +53,9 @@ std::vector<THint> THintScanner::Hints() const {
         hints.push_back(THint::Utf16Le);
     } else if (head_.starts_with("\xFE\xFF") || (utf16 && atOdd == 0 && 2 * atEven >= even)) {
         hints.push_back(THint::Utf16Be);
+    }
+    if (hints.empty() && nulInBinarySample_) {
+        hints.push_back(THint::Binary);
     }
     if (head_.starts_with("\xEF\xBB\xBF")) {
         hints.push_back(THint::Utf8OrderMark);

@@ -22,8 +22,9 @@ inline constexpr std::array<char32_t, 51> kWatchedCharacters = {
     0xA0,   0x200B, 0x200C, 0x200D, 0x200E, 0x200F, 0x2028, 0x2029, 0x202A, 0x202B, 0x202C,
     0x202D, 0x202E, 0x2066, 0x2067, 0x2068, 0x2069, 0xFEFF};
 
-// What the input's first bytes suggest about its encoding.
-enum class THint { Utf16Le, Utf16Be, Utf32Le, Utf32Be, Utf8OrderMark };
+// What the input's first bytes suggest about its encoding. Binary: a NUL in the first 8,000
+// bytes and no sign of UTF-16 or UTF-32 (the rule git uses).
+enum class THint { Utf16Le, Utf16Be, Utf32Le, Utf32Be, Utf8OrderMark, Binary };
 
 // What one pass over the input found.
 struct TSummaryFigures {
@@ -44,6 +45,15 @@ struct TSummaryFigures {
     std::vector<THint> Hints;
 
     bool Mixed() const { return CrLf > 0 && Lf > 0; }
+    bool Empty() const { return Lines == 0; }
+    bool LooksBinary() const {
+        for (const THint hint : Hints) {
+            if (hint == THint::Binary) {
+                return true;
+            }
+        }
+        return false;
+    }
     bool operator==(const TSummaryFigures&) const = default;
 };
 
