@@ -117,8 +117,20 @@ TMainForm::~TMainForm() {
     Destroy();
 }
 
+namespace {
+
+// A name put into a field shows its end, the file's own name, when the whole does not fit.
+void ShowName(HWND field, const std::wstring& name) {
+    ::SetWindowTextW(field, name.c_str());
+    const auto end = static_cast<WPARAM>(name.size());
+    ::SendMessageW(field, EM_SETSEL, end, static_cast<LPARAM>(end));
+    ::SendMessageW(field, EM_SCROLLCARET, 0, 0);
+}
+
+} // namespace
+
 void TMainForm::SetInputFile(const std::wstring& name) {
-    ::SetWindowTextW(Control(TControl::InputFilename), name.c_str());
+    ShowName(Control(TControl::InputFilename), name);
 }
 
 // Places the window and its controls for `dpi`, the design scaled.
@@ -288,13 +300,13 @@ void TMainForm::Command(int id) {
 
 void TMainForm::SelInputFileButtonClick() {
     if (const auto chosen = prompts_.ChooseInput(window_)) {
-        ::SetWindowTextW(Control(TControl::InputFilename), chosen->c_str());
+        ShowName(Control(TControl::InputFilename), *chosen);
     }
 }
 
 void TMainForm::SelOutputFileButtonClick() {
     if (const auto chosen = prompts_.ChooseOutput(window_)) {
-        ::SetWindowTextW(Control(TControl::Outputfilename), chosen->c_str());
+        ShowName(Control(TControl::Outputfilename), *chosen);
     }
 }
 
@@ -399,7 +411,7 @@ void TMainForm::Drop(HDROP drop) {
     const HWND target = ::ChildWindowFromPointEx(window_, at, CWP_SKIPINVISIBLE);
     const TControl field = target == Control(TControl::Outputfilename) ? TControl::Outputfilename
                                                                        : TControl::InputFilename;
-    ::SetWindowTextW(Control(field), name.c_str());
+    ShowName(Control(field), name);
 }
 
 } // namespace kestrand

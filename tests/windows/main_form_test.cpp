@@ -260,6 +260,23 @@ TEST_F(MainFormTest, ADroppedFileFillsTheFieldUnderItElseTheInput) {
     EXPECT_EQ(TextOf(Field(TControl::InputFilename)), L"C:\\dropped in.txt");
 }
 
+// A long name, dropped, shows its end: the file's own name, not the start of its folders.
+TEST_F(MainFormTest, ALongDroppedNameShowsItsEnd) {
+    const HWND field = Field(TControl::InputFilename);
+    const std::wstring name = L"C:\\" + std::wstring(200, L'f') + L"\\notes.txt";
+    ::SendMessageW(form_->Handle(), WM_DROPFILES,
+                   reinterpret_cast<WPARAM>(DropOf(name, POINT{1, 1})), 0);
+
+    RECT client;
+    ::GetClientRect(field, &client);
+    const auto xOf = [field](std::size_t at) {
+        return static_cast<short>(LOWORD(::SendMessageW(field, EM_POSFROMCHAR, at, 0)));
+    };
+    EXPECT_EQ(TextOf(field), name);
+    EXPECT_LT(xOf(name.size() - 1), client.right) << "the last character is out of sight";
+    EXPECT_LT(xOf(0), 0) << "the name is shown from its start";
+}
+
 struct TNoticeCase {
     const char* Name;
     std::wstring Input, Output, Before, After;
