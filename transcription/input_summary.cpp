@@ -38,7 +38,7 @@ int WatchedIndex(char32_t codePoint) {
 struct TInputSummary::TState {
     explicit TState(TSummaryOptions options);
 
-    template <class TBlocks> void ScanChunk(std::string_view chunk);
+    template <class TBlocks, bool... kChosen> void ScanChunk(std::string_view chunk);
     template <class TBlocks, bool kMarkers, bool kCharacters, bool kCodes>
     void ScanChunkFor(std::string_view chunk);
     // Out of the hot loop, which keeps its registers for the first look: one for each
@@ -84,19 +84,19 @@ TInputSummary::TState::ScanWidest(std::string_view chunk) {
     ScanChunk<blocks::wide::TBlocks>(chunk);
 }
 
-template <class TBlocks> void TInputSummary::TState::ScanChunk(std::string_view chunk) {
-    const bool markers = !markers_.Empty();
-    const bool characters = options_.Characters;
-    if (options_.CodeCounting == TCodeCounting::Caller) {
-        markers      ? characters ? ScanChunkFor<TBlocks, true, true, false>(chunk)
-                                  : ScanChunkFor<TBlocks, true, false, false>(chunk)
-             : characters ? ScanChunkFor<TBlocks, false, true, false>(chunk)
-                     : ScanChunkFor<TBlocks, false, false, false>(chunk);
+// Chooses the loop made for what is looked for, one choice after the other: markers,
+// characters, codes counted here.
+template <class TBlocks, bool... kChosen>
+void TInputSummary::TState::ScanChunk(std::string_view chunk) {
+    constexpr std::size_t kMade = sizeof...(kChosen);
+    if constexpr (kMade == 3) {
+        ScanChunkFor<TBlocks, kChosen...>(chunk);
     } else {
-        markers      ? characters ? ScanChunkFor<TBlocks, true, true, true>(chunk)
-                                  : ScanChunkFor<TBlocks, true, false, true>(chunk)
-             : characters ? ScanChunkFor<TBlocks, false, true, true>(chunk)
-                     : ScanChunkFor<TBlocks, false, false, true>(chunk);
+        const bool next = kMade == 0   ? !markers_.Empty()
+                          : kMade == 1 ? options_.Characters
+                                       : options_.CodeCounting != TCodeCounting::Caller;
+        next ? ScanChunk<TBlocks, kChosen..., true>(chunk)
+             : ScanChunk<TBlocks, kChosen..., false>(chunk);
     }
 }
 
