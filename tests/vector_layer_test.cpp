@@ -25,17 +25,33 @@ struct TBlockResults {
     blocks::TSummaryMasks Summary;
     blocks::TUtf8Masks Utf8;
     std::string Copied;
+    blocks::TCloserLook Closer; // the summary's first look, and what it counted
+    blocks::TLineCounts Counts;
 
     bool operator==(const TBlockResults&) const = default;
 };
 
+// What the first look is told to look at closer (TFirstLook::LookAt).
+struct TLooks {
+    bool Others;
+    bool Tabs;
+    bool LoneCrs;
+};
+
 // `block` has a readable byte before it and three after it.
 template <class TBlocks>
-TBlockResults ResultsOf(const char* block, const blocks::TMarkerStarts& markers) {
+TBlockResults ResultsOf(const char* block, const blocks::TMarkerStarts& markers, TLooks looks) {
     TBlockResults results{TBlocks::LineMasks(block),
-                          TBlocks::template SummaryMasks<true, true>(block, markers),
-                          TBlocks::Utf8Masks(block), std::string(blocks::kBlock, ' ')};
+                          TBlocks::SummaryMasks(block),
+                          TBlocks::Utf8Masks(block),
+                          std::string(blocks::kBlock, ' '),
+                          {},
+                          {}};
     TBlocks::Copy(results.Copied.data(), block);
+    typename TBlocks::template TFirstLook<true, true, true> look(markers);
+    look.LookAt(looks.Others, looks.Tabs, looks.LoneCrs);
+    results.Closer = look.Look(block);
+    look.AddTo(results.Counts);
     return results;
 }
 
@@ -69,8 +85,9 @@ template <class TBlocks> void ExpectSameAsPlainCpp(const char* name) {
     for (int round = 0; round < 3000; ++round) {
         const std::string bytes = DrawBytes(random, 1 + blocks::kBlock + 3);
         const blocks::TMarkerStarts markers = DrawMarkers(random, bytes);
-        ASSERT_EQ(ResultsOf<TBlocks>(bytes.data() + 1, markers),
-                  ResultsOf<blocks::portable::TBlocks>(bytes.data() + 1, markers))
+        const TLooks looks{random() % 2 == 0, random() % 2 == 0, random() % 2 == 0};
+        ASSERT_EQ(ResultsOf<TBlocks>(bytes.data() + 1, markers, looks),
+                  ResultsOf<blocks::portable::TBlocks>(bytes.data() + 1, markers, looks))
             << name << ", round " << round;
     }
 }
@@ -82,7 +99,7 @@ TEST(VectorLayerTest, EveryInstructionSetMakesTheSameOfABlock) {
     }
 }
 
-// The plain C++ masks against the bytes themselves: where either marker's first two bytes, or
+// The plain C++ first look against the bytes themselves: where either marker's first two bytes, or
 // the first alone of a marker of one byte, begin.
 TEST(VectorLayerTest, MarkerMaskHoldsWhereAMarkerMayBegin) {
     std::mt19937 random(7);
@@ -98,9 +115,8 @@ TEST(VectorLayerTest, MarkerMaskHoldsWhereAMarkerMayBegin) {
                 }
             }
         }
-        const auto masks =
-            blocks::portable::TBlocks::SummaryMasks<true, false>(bytes.data(), markers);
-        ASSERT_EQ(masks.Marker, expected) << "round " << round;
+        blocks::portable::TBlocks::TFirstLook<true, false, false> look(markers);
+        ASSERT_EQ(look.Look(bytes.data()).Markers, expected) << "round " << round;
     }
 }
 

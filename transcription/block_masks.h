@@ -70,6 +70,7 @@ struct TCloserLook {
     std::uint64_t High = 0;    // 127 and up
 
     std::uint64_t Any() const { return Codes | Markers | High; }
+    bool operator==(const TCloserLook&) const = default;
     void Keep(std::uint64_t bits) {
         Codes &= bits;
         Markers &= bits;

@@ -31,42 +31,26 @@ public:
         }
     }
 
-    // The masks of a block, made from it and the byte after it; Marker and High stay empty
-    // unless asked for.
-    template <bool kMarkers, bool kHigh>
-    static TSummaryMasks SummaryMasks(const char* in, const TMarkerStarts& markers) {
+    // The codes and line ends of a block, for a closer look at it; Marker and High stay empty
+    // (the first look has them).
+    static TSummaryMasks SummaryMasks(const char* in) {
         const auto toTopBit = V::Splat(kToTopBit);
         TParts plain;
         TParts lf;
         TParts cr;
         TParts tab;
-        TParts marker;
-        TParts high;
         for (std::size_t part = 0; part < TParts::kCount; ++part) {
-            const char* const at = in + V::kWidth * part;
-            const auto bytes = V::Load(at);
+            const auto bytes = V::Load(in + V::kWidth * part);
             plain.Part[part] = V::AddSaturating(bytes, toTopBit);
             lf.Part[part] = V::Equal(bytes, V::Splat('\n'));
             cr.Part[part] = V::Equal(bytes, V::Splat('\r'));
             tab.Part[part] = V::Equal(bytes, V::Splat('\t'));
-            if constexpr (kMarkers) {
-                marker.Part[part] = MarkerStarts(bytes, V::Load(at + 1), markers);
-            }
-            if constexpr (kHigh) {
-                high.Part[part] = V::Or(bytes, V::Equal(bytes, V::Splat(127)));
-            }
         }
         TSummaryMasks masks;
         masks.Control = ~V::TopBits(plain.Part);
         masks.Lf = V::TopBits(lf.Part);
         masks.Cr = V::TopBits(cr.Part);
         masks.Tab = V::TopBits(tab.Part);
-        if constexpr (kMarkers) {
-            masks.Marker = V::TopBits(marker.Part);
-        }
-        if constexpr (kHigh) {
-            masks.High = V::TopBits(high.Part);
-        }
         return masks;
     }
 

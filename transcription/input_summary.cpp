@@ -177,8 +177,7 @@ void TInputSummary::TState::LookCloser(std::size_t at, const blocks::TCloserLook
     }
     TSummaryMasks masks{.Marker = look.Markers, .High = look.High};
     if (look.Codes != 0) {
-        const TSummaryMasks codes =
-            TBlocks::template SummaryMasks<false, false>(in, markers_.Starts());
+        const TSummaryMasks codes = TBlocks::SummaryMasks(in);
         const std::uint64_t validBits = ~std::uint64_t{0} >> (kBlock - valid);
         masks.Control = codes.Control & validBits;
         masks.Lf = codes.Lf & validBits;
