@@ -84,6 +84,26 @@ std::optional<std::wstring> Choose(REFCLSID kind, HWND owner, const wchar_t* tit
     return last;
 }
 
+// Esc (the dialog's cancel) closes a notice as its OK button does. Windows does so for a task
+// dialog that allows cancelling; Wine's ignores Esc where it has no Cancel button.
+LRESULT CALLBACK CancelAsOk(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam,
+                            UINT_PTR /*id*/, DWORD_PTR /*data*/) {
+    if (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) {
+        ::PostMessageW(dialog, TDM_CLICK_BUTTON, IDOK, 0);
+        return 0;
+    }
+    return ::DefSubclassProc(dialog, message, wParam, lParam);
+}
+
+HRESULT CALLBACK NoticeEvent(HWND dialog, UINT notification, WPARAM, LPARAM, LONG_PTR) {
+    if (notification == TDN_CREATED) {
+        ::SetWindowSubclass(dialog, CancelAsOk, 0, 0);
+    } else if (notification == TDN_DESTROYED) {
+        ::RemoveWindowSubclass(dialog, CancelAsOk, 0);
+    }
+    return S_OK;
+}
+
 } // namespace
 
 void TSystemPrompts::Show(HWND owner, const TMessage& message) {
@@ -101,6 +121,7 @@ void TSystemPrompts::Show(HWND owner, const TMessage& message) {
     if (!detail.empty()) {
         config.pszFooter = detail.c_str(); // set smaller, below the text
     }
+    config.pfCallback = NoticeEvent;
     if (FAILED(::TaskDialogIndirect(&config, nullptr, nullptr, nullptr))) {
         // Without the common controls' task dialog, the plain message box says the same.
         const std::wstring whole = detail.empty() ? text : text + L"\n\n" + detail;

@@ -116,10 +116,11 @@ fill() {
 empty() {
     xdotool key "alt+$1" BackSpace
 }
-# Closes the notice with this caption; the main window has the keyboard again.
+# Closes the notice with this caption, by Enter or by the key given; the main window has the
+# keyboard again.
 close_notice() {
-    wait_for has_focus "$1" # the notice has the keyboard before Enter goes to it
-    xdotool key Return
+    wait_for has_focus "$1" # the notice has the keyboard before the key goes to it
+    xdotool key "${2:-Return}"
     wait_for not window_named "$1"
     wait_for has_focus Kestrand
 }
@@ -198,7 +199,7 @@ press_ok
 close_notice Warning # no "before" marker
 xdotool type --delay 10 '['
 press_ok
-close_notice Warning # no "after" marker
+close_notice Warning Escape # no "after" marker: Esc closes a notice as Enter does
 xdotool type --delay 10 ']]]]X' # the X is refused
 press_ok
 close_notice Information
@@ -229,7 +230,7 @@ expect_output same.txt "$marked"
 fill o 'nowhere\four.txt'
 press_ok
 wait_for failure_has_focus
-xdotool key Return
+xdotool key Escape # closes the failure as Enter would
 wait_for not failure_shown
 wait_for has_focus Kestrand
 fill o four.txt
