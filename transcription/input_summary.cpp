@@ -21,6 +21,14 @@ using blocks::TSummaryMasks;
 
 constexpr std::size_t kLongestCharacter = 4;
 
+// A bit for each of a block's first `count` bytes, and the bit of the last of them.
+std::uint64_t FirstBytes(std::size_t count) {
+    return count >= kBlock ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+}
+std::uint64_t LastOfFirstBytes(std::size_t count) {
+    return FirstBytes(count) & ~FirstBytes(count - 1);
+}
+
 } // namespace
 
 int WatchedIndex(char32_t codePoint) {
@@ -128,9 +136,9 @@ void TInputSummary::TState::ScanChunkFor(std::string_view chunk) {
             char padded[kBlock + 1];
             std::fill(std::copy_n(chunk.data() + at, valid, padded), std::end(padded), ' ');
             closer = look.Look(padded);
-            closer.Keep(~std::uint64_t{0} >> (kBlock - valid));
+            closer.Keep(FirstBytes(valid));
             if (kMarkers && markers_.MayBegin(chunk.back())) {
-                closer.Markers |= std::uint64_t{1} << (valid - 1);
+                closer.Markers |= LastOfFirstBytes(valid);
             }
         }
         if (closer.Any() != 0) {
@@ -178,14 +186,14 @@ void TInputSummary::TState::LookCloser(std::size_t at, const blocks::TCloserLook
     TSummaryMasks masks{.Marker = look.Markers, .High = look.High};
     if (look.Codes != 0) {
         const TSummaryMasks codes = TBlocks::SummaryMasks(in);
-        const std::uint64_t validBits = ~std::uint64_t{0} >> (kBlock - valid);
+        const std::uint64_t validBits = FirstBytes(valid);
         masks.Control = codes.Control & validBits;
         masks.Lf = codes.Lf & validBits;
         masks.Cr = codes.Cr & validBits;
         masks.Tab = codes.Tab & validBits;
     }
     // A CR is lone when the byte after it is known and is no LF; the chunk's last byte waits.
-    const std::uint64_t lastBit = std::uint64_t{1} << (valid - 1);
+    const std::uint64_t lastBit = LastOfFirstBytes(valid);
     const bool nextKnown = at + valid < chunk_.size();
     std::uint64_t followedByLf = masks.Lf >> 1;
     if (nextKnown && chunk_[at + valid] == '\n') {
