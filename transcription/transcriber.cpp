@@ -207,7 +207,10 @@ void TTranscriber::Feed(std::string_view chunk) {
     if (paired && --codeCounts_['\r'] == 0) {
         firstPlaces_['\r'] = {};
     }
-    const std::array<std::uint64_t, 32> countsBefore = codeCounts_;
+    std::array<std::uint64_t, 32> countsBefore{};
+    if (counting_) {
+        countsBefore = codeCounts_;
+    }
     (this->*feed_)(chunk);
     if (paired) { // and its LF, taken as one alone
         --lfs_;
@@ -232,7 +235,8 @@ void TTranscriber::PlaceFirstCodes(std::string_view chunk,
         }
         // A CR before an LF in the chunk is a pair's, and no code.
         std::size_t at = chunk.find(static_cast<char>(code));
-        while (code == '\r' && at + 1 < chunk.size() && chunk[at + 1] == '\n') {
+        while (code == '\r' && at != std::string_view::npos && at + 1 < chunk.size() &&
+               chunk[at + 1] == '\n') {
             at = chunk.find('\r', at + 2);
         }
         const std::string_view before = chunk.substr(0, at);
