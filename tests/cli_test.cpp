@@ -70,12 +70,13 @@ const std::vector<TCliCase> kCliCases = {
      "kestrand-cli: -: 1 line; no line ends; the last line has no LF\n"
      "kestrand-cli: -: no control codes\n"},
     {"SummaryOfABinaryFile",
-     {"--summary", "-", "/dev/null"},
+     {"--summary", "-", "-"},
      std::string("\x7f"
                  "ELF\2\1\0\r\r\r",
                  10),
      0,
-     "",
+     "\x7f"
+     "ELF<#2#><#1#><#0#><#13#><#13#><#13#>\r\n",
      "kestrand-cli: -: codes: 0 NUL once, at 1:7; 1 SOH once, at 1:6; 2 STX once, at 1:5; 13 CR "
      "3 times, first at 1:8\n"
      "kestrand-cli: -: hidden or reordering characters: U+007F DEL once, at 1:1\n"
