@@ -6,7 +6,6 @@
 #include "cli/quoted_name.h"
 #include "cli/summary_report.h"
 #include "transcription/arguments.h"
-#include "transcription/closing_period.h"
 #include "transcription/conversion_request.h"
 #include "transcription/file_error.h"
 #include "transcription/standard_streams.h"
@@ -213,11 +212,11 @@ int Convert(const kestrand::TConversionRequest& request, TColourWhen colourWhen,
             const int reason = notice.Text == "Could not open input file " + request.InputName
                                    ? kestrand::MissingInputReason(request.InputName)
                                    : 0;
-            std::fprintf(stderr, "%s: %s\n", kProgram,
-                         (reason == 0 ? text
-                                      : kestrand::WithClosingPeriod(text + ": " +
-                                                                    kestrand::ReasonText(reason)))
-                             .c_str());
+            if (reason != 0) {
+                Complain(text, kestrand::ReasonText(reason));
+            } else {
+                std::fprintf(stderr, "%s: %s\n", kProgram, text.c_str());
+            }
             return kExitNotice;
         }
         if (summary) {
