@@ -240,6 +240,9 @@ int Convert(const kestrand::TConversionRequest& request, TColourWhen colourWhen,
                        : kestrand::WithTrailingNameQuoted(failure.what(),
                                                           {request.OutputName, request.InputName}),
                  failure.Reason() == 0 ? std::string() : kestrand::ReasonText(failure.Reason()));
+        if (const auto* overwrite = dynamic_cast<const kestrand::TOverwriteError*>(&failure)) {
+            Complain(kestrand::KeptContentsText(kestrand::QuotedName(overwrite->KeptAs())));
+        }
         return kExitFailure;
     } catch (const std::exception& failure) {
         Complain(kestrand::WithTrailingNameQuoted(failure.what(),

@@ -22,6 +22,10 @@ TConversionOutcome ConvertAndTell(const TConversionRequest& request, TConversion
                             ShortSummary(summary.Figures(), request.Before, request.After)};
     } catch (const TConversionCancelled&) {
         return TConversionCancelledByUser{};
+    } catch (const TOverwriteError& failure) {
+        return TConversionFailure{std::string(failure.what()) + ". " +
+                                      KeptContentsText(failure.KeptAs()),
+                                  failure.Reason()};
     } catch (const TFileError& failure) {
         return TConversionFailure{failure.what(), failure.Reason()};
     } catch (const std::exception& failure) {

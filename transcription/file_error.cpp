@@ -10,6 +10,10 @@ void RaiseCannotCreate(const std::string& outputName, int reason) {
     throw TFileError("Cannot create file " + outputName, reason);
 }
 
+std::string KeptContentsText(const std::string& shownName) {
+    return "The new contents are kept in " + shownName;
+}
+
 void RaiseStreamWriteError(int reason) {
     throw TFileError("Stream write error", reason);
 }

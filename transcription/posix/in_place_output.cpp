@@ -3,12 +3,14 @@
 #include "transcription/file_error.h"
 #include "transcription/page_buffer.h"
 #include "transcription/posix/file_attributes.h"
+#include "transcription/posix/output_location.h"
 #include "transcription/posix/ready_wait.h"
 #include "transcription/posix/termination_hold.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <optional>
@@ -150,15 +152,38 @@ void LockTakingTurns(int fd, TConversionMonitor* monitor) {
     }
 }
 
+constexpr char kKeptSuffix[] = ".kestrand-new";
+
+// Failures that say the folder takes no name of ours that we could remove again, or not this
+// one: the new contents are then not kept beside the file.
+bool FolderRefusesNames(int error) {
+    return error == EACCES || error == EPERM || error == EROFS || error == ENAMETOOLONG ||
+           error == EOPNOTSUPP;
+}
+
+// Makes a new name in the folder durable, where the folder can be synced at all.
+void SyncFolder(int folder) {
+    if (const TFileDescriptor synced = OpenAt(folder, ".", O_RDONLY | O_DIRECTORY)) {
+        ::fsync(synced.Get());
+    }
+}
+
 } // namespace
 
-TInPlaceOutput::TInPlaceOutput(const std::string& name, TFileDescriptor target,
-                               const struct stat& status, TConversionMonitor* monitor)
-    : target_(std::move(target)), status_(status), monitor_(monitor),
+TInPlaceOutput::TInPlaceOutput(const std::string& name, TFileDescriptor folder, std::string leaf,
+                               TFileDescriptor target, const struct stat& status,
+                               TTemporaryKind kind, TConversionMonitor* monitor,
+                               TOverwrite overwrite)
+    : name_(name), folder_(std::move(folder)), leaf_(std::move(leaf)), target_(std::move(target)),
+      status_(status), kind_(kind), monitor_(monitor), overwrite_(overwrite),
       capabilities_(CapabilitiesOf(target_.Get())), spool_(CreateSpool()) {
     if (!spool_) {
         RaiseCannotCreate(name, errno);
     }
+}
+
+bool TInPlaceOutput::Overwrite(int spool, int target, off_t size) {
+    return CopyRange(spool, target, 0, size);
 }
 
 void TInPlaceOutput::Write(std::string_view bytes) {
@@ -179,10 +204,17 @@ void TInPlaceOutput::Commit() {
     LockTakingTurns(target, monitor_);
     // From here the file is overwritten: a termination signal waits until it is whole again.
     const TTerminationHeld held;
+    KeepNewContents(size);
     int failure = 0;
-    if (!SecureSpace(target, spool, size) || !CopyRange(spool, target, 0, size) ||
-        RetryInterrupted([&] { return ::ftruncate(target, size); }) != 0) {
-        failure = errno;
+    bool overwriting = false;
+    if (!SecureSpace(target, spool, size)) {
+        failure = errno; // the file's bytes as they were
+    } else {
+        overwriting = true;
+        if (!overwrite_(spool, target, size) ||
+            RetryInterrupted([&] { return ::ftruncate(target, size); }) != 0) {
+            failure = errno;
+        }
     }
     // Writing cleared the set-id bits and file capabilities (for anyone but a privileged
     // caller), also when it then failed: they come back.
@@ -192,12 +224,61 @@ void TInPlaceOutput::Commit() {
     if (failure == 0 && ::fsync(target) != 0) {
         failure = errno;
     }
+    if (failure != 0 && overwriting && kept_) {
+        throw TOverwriteError(failure, KeptName());
+    }
+    // The file is whole, old or new: the kept copy has done its work.
+    if (kept_) {
+        ::unlinkat(folder_.Get(), (leaf_ + kKeptSuffix).c_str(), 0);
+    }
     if (failure != 0) {
         RaiseStreamWriteError(failure);
     }
     if (const int closing = target_.Close()) {
         RaiseStreamWriteError(closing);
     }
+}
+
+// Copies the new contents beside the file under their visible name, complete and synced
+// before the name appears, unless the folder takes no name of ours. Raises, the file as it
+// was, when the copy cannot be made; a name already taken is never touched.
+void TInPlaceOutput::KeepNewContents(off_t size) {
+    if (KeepsItsNames(folder_.Get())) {
+        return;
+    }
+    const auto copy = TTemporaryFile::Create(folder_.Get(), kind_);
+    if (!copy) {
+        if (FolderRefusesNames(errno)) {
+            return;
+        }
+        RaiseCannotCreate(KeptName(), errno);
+    }
+    if (!CopyRange(spool_->Fd(), copy->Fd(), 0, size) || ::fsync(copy->Fd()) != 0) {
+        RaiseStreamWriteError(errno);
+    }
+    if (!copy->LinkAs(leaf_ + kKeptSuffix)) {
+        if (FolderRefusesNames(errno)) {
+            return;
+        }
+        RaiseCannotCreate(KeptName(), errno);
+    }
+    kept_ = true;
+    SyncFolder(folder_.Get());
+}
+
+// The kept copy's name as the user can find it: beside the output as they named it, or, where
+// a link led to another folder, by that folder's path.
+std::string TInPlaceOutput::KeptName() const {
+    const std::size_t slash = name_.rfind('/');
+    const std::size_t last = slash == std::string::npos ? 0 : slash + 1;
+    if (name_.compare(last, std::string::npos, leaf_) == 0) {
+        return name_ + kKeptSuffix;
+    }
+    std::string folder(PATH_MAX, '\0');
+    const std::string self = "/proc/self/fd/" + std::to_string(folder_.Get());
+    const ssize_t length = ::readlink(self.c_str(), folder.data(), folder.size());
+    folder.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+    return (folder.empty() || folder == "/" ? folder : folder + "/") + leaf_ + kKeptSuffix;
 }
 
 // 0, or the errno of what could not be given back.

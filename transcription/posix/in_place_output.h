@@ -15,14 +15,25 @@ namespace kestrand {
 // is overwritten, then the file is overwritten, cut to the new length, given back the set-id
 // bits and file capabilities the writing cleared (also after a failure), and synced; no
 // termination signal cuts this step short. A failure before the overwrite leaves the file
-// byte-identical.
+// byte-identical. While it is overwritten, the new contents are also kept whole beside it, as
+// NAME.kestrand-new, so that a failure midway (or SIGKILL, which nothing can hold) loses
+// nothing; that copy goes once the file is synced. It is left out where the folder takes no
+// name that could be removed again (append-only or immutable, or not ours to write).
 class TInPlaceOutput final : public TOutput {
 public:
-    // `target` is the file open for writing, `status` what it was when opened; a wait for
-    // another run's lock shows on `monitor` and ends with its cancel. Raises "Cannot create
-    // file NAME" when no spool can be made.
-    TInPlaceOutput(const std::string& name, TFileDescriptor target, const struct stat& status,
-                   TConversionMonitor* monitor);
+    // Copies the first `size` bytes of `spool` over `target`; false, with errno set, on
+    // failure. Tests put one in its place that fails midway.
+    using TOverwrite = bool (*)(int spool, int target, off_t size);
+
+    // `target` is the file open for writing, `leaf` its name in `folder`, `status` what it was
+    // when opened; the copy kept beside it is a temporary of `kind` until it is complete. A
+    // wait for another run's lock shows on `monitor` and ends with its cancel. Raises "Cannot
+    // create file NAME" when no spool can be made.
+    TInPlaceOutput(const std::string& name, TFileDescriptor folder, std::string leaf,
+                   TFileDescriptor target, const struct stat& status, TTemporaryKind kind,
+                   TConversionMonitor* monitor, TOverwrite overwrite = Overwrite);
+
+    static bool Overwrite(int spool, int target, off_t size);
 
     std::optional<TFileIdentity> Existing() const override {
         return TFileIdentity{status_.st_dev, status_.st_ino};
@@ -32,10 +43,18 @@ public:
 
 private:
     int GiveBackPrivileges();
+    void KeepNewContents(off_t size);
+    std::string KeptName() const;
 
+    std::string name_;
+    TFileDescriptor folder_;
+    std::string leaf_;
     TFileDescriptor target_;
     struct stat status_;
+    TTemporaryKind kind_;
     TConversionMonitor* monitor_;
+    TOverwrite overwrite_;
+    bool kept_ = false;        // the new contents are in the folder as leaf_ + kKeptSuffix
     std::string capabilities_; // the file's security.capability, empty when none
     std::unique_ptr<TTemporaryFile> spool_;
 };

@@ -28,15 +28,6 @@ bool MayReplace(const struct stat& folder, const struct stat& file) {
            (!sticky || caller == 0 || file.st_uid == caller || folder.st_uid == caller);
 }
 
-// An append-only or immutable folder takes no rename and no removal, not even root's: a
-// temporary linked into it could never be taken away again.
-bool KeepsItsNames(int folder) {
-    struct statx status;
-    constexpr auto kFixed = STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE;
-    return ::statx(folder, "", AT_EMPTY_PATH, 0, &status) == 0 &&
-           (status.stx_attributes & status.stx_attributes_mask & kFixed) != 0;
-}
-
 TFileIdentity IdentityOf(const struct stat& status) {
     return {status.st_dev, status.st_ino};
 }
@@ -89,7 +80,8 @@ std::unique_ptr<TOutput> OpenExistingFile(const std::string& name, TOutputLocati
     if (!MayKeepSetIdBits(status) || !MayKeepCapabilities(file.Get())) {
         RaiseCannotCreate(name, EPERM);
     }
-    return std::make_unique<TInPlaceOutput>(name, std::move(file), status, monitor);
+    return std::make_unique<TInPlaceOutput>(name, std::move(location.Folder), location.Leaf,
+                                            std::move(file), status, temporaryKind, monitor);
 }
 
 } // namespace

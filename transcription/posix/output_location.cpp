@@ -171,4 +171,11 @@ TOutputLocation LocateOutput(const std::string& name) {
     }
 }
 
+bool KeepsItsNames(int folder) {
+    struct statx status;
+    constexpr auto kFixed = STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE;
+    return ::statx(folder, "", AT_EMPTY_PATH, 0, &status) == 0 &&
+           (status.stx_attributes & status.stx_attributes_mask & kFixed) != 0;
+}
+
 } // namespace kestrand

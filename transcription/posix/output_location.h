@@ -30,4 +30,8 @@ struct TOutputLocation {
 // rule above refuses.
 TOutputLocation LocateOutput(const std::string& name);
 
+// Whether the folder open as `folder` is append-only or immutable: it takes no rename and no
+// removal, not even root's, so nothing linked into it could be taken away again.
+bool KeepsItsNames(int folder);
+
 } // namespace kestrand

@@ -75,13 +75,20 @@ void TTemporaryFile::Forget() {
 
 // An anonymous file gets a name through linkat; a privileged caller may link its descriptor
 // directly, everyone else through /proc.
-bool TTemporaryFile::Name() {
+bool TTemporaryFile::Link(const std::string& leaf) {
+    if (!name_.empty()) {
+        return ::linkat(folder_, name_.c_str(), folder_, leaf.c_str(), 0) == 0;
+    }
     const std::string self = "/proc/self/fd/" + std::to_string(fd_.Get());
+    return ::linkat(fd_.Get(), "", folder_, leaf.c_str(), AT_EMPTY_PATH) == 0 ||
+           ::linkat(AT_FDCWD, self.c_str(), folder_, leaf.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+bool TTemporaryFile::Name() {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         const std::string name = RandomName();
         const auto lock = LockRemovalList();
-        if (::linkat(fd_.Get(), "", folder_, name.c_str(), AT_EMPTY_PATH) == 0 ||
-            ::linkat(AT_FDCWD, self.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        if (Link(name)) {
             name_ = name;
             removal_ = AddForRemoval(folder_, name);
             return true;
@@ -91,6 +98,14 @@ bool TTemporaryFile::Name() {
         }
     }
     return false;
+}
+
+bool TTemporaryFile::LinkAs(const std::string& leaf) {
+    if (!Link(leaf)) {
+        return false;
+    }
+    DropName();
+    return true;
 }
 
 bool TTemporaryFile::RenameOver(const std::string& leaf) {

@@ -27,12 +27,16 @@ public:
     // Names the file if it has no name yet and renames it over `leaf` in its folder. False,
     // with errno set, on failure.
     bool RenameOver(const std::string& leaf);
+    // Gives the file the name `leaf` in its folder, where nothing may have it yet, and lets it
+    // go: its own temporary name, if any, is removed. False, with errno set, on failure.
+    bool LinkAs(const std::string& leaf);
     // Leaves the file without any name, reachable through its descriptor alone.
     void DropName();
 
 private:
     TTemporaryFile(TFileDescriptor fd, int folder) : fd_(std::move(fd)), folder_(folder) {}
     bool Name();
+    bool Link(const std::string& leaf);
     void Forget();
 
     TFileDescriptor fd_;

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace kestrand {
 
@@ -25,6 +26,24 @@ class TInputError : public TFileError {
 public:
     using TFileError::TFileError;
 };
+
+// A failure midway through overwriting a file in place: the file holds part of the new
+// contents and part of the old, and the new contents are kept whole under another name.
+class TOverwriteError : public TFileError {
+public:
+    TOverwriteError(int reason, std::string keptAs)
+        : TFileError("Stream write error", reason), keptAs_(std::move(keptAs)) {}
+
+    // The name of the file that holds the new contents, as the user can find it.
+    const std::string& KeptAs() const { return keptAs_; }
+
+private:
+    std::string keptAs_;
+};
+
+// What a program tells beside a TOverwriteError: where the new contents are (`shownName`, the
+// kept file's name as the program shows names).
+std::string KeptContentsText(const std::string& shownName);
 
 // The text of a failure to open, read or close the input, chosen by the system's code.
 std::string InputErrorText(int reason);
