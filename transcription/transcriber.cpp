@@ -224,34 +224,48 @@ void TTranscriber::Feed(std::string_view chunk) {
 }
 
 // The codes first met in the chunk, placed once it has been taken, so that the hot loop only
-// counts: each is found again, and the chunk's LFs before it are counted.
+// counts: each is found again, and the chunk's LFs before it are counted, unless it is on the
+// chunk's last line, whose number is known.
 void TTranscriber::PlaceFirstCodes(std::string_view chunk,
                                    const std::array<std::uint64_t, 32>& countsBefore) {
+    const std::size_t lastLf = chunk.rfind('\n');
+    const std::uint64_t lastLineStart =
+        lastLf == std::string_view::npos ? lineStartOffset_ : offset_ + lastLf + 1;
     bool unmet = false;
     for (unsigned code = 0; code < codeCounts_.size(); ++code) {
         unmet = unmet || (code != '\n' && codeCounts_[code] == 0);
         if (countsBefore[code] != 0 || codeCounts_[code] == 0) {
             continue;
         }
-        // A CR before an LF in the chunk is a pair's, and no code.
-        std::size_t at = chunk.find(static_cast<char>(code));
-        while (code == '\r' && at != std::string_view::npos && at + 1 < chunk.size() &&
-               chunk[at + 1] == '\n') {
-            at = chunk.find('\r', at + 2);
+        std::size_t at = 0;
+        if (code == '\r' && chunk.back() == '\r' && codeCounts_[code] == 1) {
+            // The chunk's last CR is counted until the next chunk tells whether an LF follows;
+            // here it is the only one, and the pairs before it need no search.
+            at = chunk.size() - 1;
+        } else {
+            // A CR before an LF in the chunk is a pair's, and no code.
+            at = chunk.find(static_cast<char>(code));
+            while (code == '\r' && at != std::string_view::npos && at + 1 < chunk.size() &&
+                   chunk[at + 1] == '\n') {
+                at = chunk.find('\r', at + 2);
+            }
+        }
+        if (lastLf == std::string_view::npos || at > lastLf) {
+            firstPlaces_[code] = {crLfs_ + lfs_ + 1, offset_ + at - lastLineStart + 1};
+            continue;
         }
         const std::string_view before = chunk.substr(0, at);
-        const std::size_t lastLf = before.rfind('\n');
+        const std::size_t lf = before.rfind('\n');
         const std::uint64_t lineStart =
-            lastLf == std::string_view::npos ? lineStartOffset_ : offset_ + lastLf + 1;
+            lf == std::string_view::npos ? lineStartOffset_ : offset_ + lf + 1;
         firstPlaces_[code] = {linesBefore_ +
                                   static_cast<std::uint64_t>(std::ranges::count(before, '\n')) + 1,
                               offset_ + at - lineStart + 1};
     }
     linesBefore_ = crLfs_ + lfs_;
     // Where the chunk's last line starts, which a later code's place needs while one is unmet.
-    const std::size_t lastLf = chunk.rfind('\n');
     if (unmet && lastLf != std::string_view::npos) {
-        lineStartOffset_ = offset_ + lastLf + 1;
+        lineStartOffset_ = lastLineStart;
     }
 }
 
