@@ -161,13 +161,6 @@ bool FolderRefusesNames(int error) {
            error == EOPNOTSUPP;
 }
 
-// Makes a new name in the folder durable, where the folder can be synced at all.
-void SyncFolder(int folder) {
-    if (const TFileDescriptor synced = OpenAt(folder, ".", O_RDONLY | O_DIRECTORY)) {
-        ::fsync(synced.Get());
-    }
-}
-
 } // namespace
 
 TInPlaceOutput::TInPlaceOutput(const std::string& name, TFileDescriptor folder, std::string leaf,

@@ -178,4 +178,10 @@ bool KeepsItsNames(int folder) {
            (status.stx_attributes & status.stx_attributes_mask & kFixed) != 0;
 }
 
+void SyncFolder(int folder) {
+    if (const TFileDescriptor synced = OpenAt(folder, ".", O_RDONLY | O_DIRECTORY)) {
+        ::fsync(synced.Get());
+    }
+}
+
 } // namespace kestrand

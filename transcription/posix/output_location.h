@@ -34,4 +34,9 @@ TOutputLocation LocateOutput(const std::string& name);
 // removal, not even root's, so nothing linked into it could be taken away again.
 bool KeepsItsNames(int folder);
 
+// Makes the names put into the folder open as `folder` durable, where that can be done: a
+// folder we may not read, or a file system that cannot sync folders, is no failure, since
+// the names are in place either way.
+void SyncFolder(int folder);
+
 } // namespace kestrand

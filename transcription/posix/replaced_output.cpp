@@ -1,6 +1,7 @@
 #include "transcription/posix/replaced_output.h"
 
 #include "transcription/file_error.h"
+#include "transcription/posix/output_location.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -33,12 +34,7 @@ void TReplacedOutput::Commit() {
         RaiseCannotCreate(name_, errno);
     }
     temporary_.reset();
-    // The rename is made durable by syncing the folder, where that can be done: the new
-    // output is in place either way, so a folder we may not read, or a file system that
-    // cannot sync folders, is no failure.
-    if (const TFileDescriptor synced = OpenAt(folder_.Get(), ".", O_RDONLY | O_DIRECTORY)) {
-        ::fsync(synced.Get());
-    }
+    SyncFolder(folder_.Get());
 }
 
 } // namespace kestrand
