@@ -25,11 +25,13 @@ ensure_packages() {
     fi
 }
 
-# The window's design font is matched by Liberation Sans, so its captions fit.
-BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev fonts-liberation2)
+# The window's design font is matched by Liberation Sans, so its captions fit; Qt's Wayland
+# plugin lets the window run natively in a Wayland session.
+BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev fonts-liberation2 qt6-wayland)
+# weston is the real compositor the window is tested under, nested in Xvfb.
 TEST_PACKAGES=(libgtest-dev util-linux xvfb xdotool python3-xlib desktop-file-utils appstream
     bindfs acl e2fsprogs
-    dpkg-dev bash-completion)
+    dpkg-dev bash-completion weston)
 # The thorough run: clang and its runtime by the distribution's default names (so they match
 # whatever clang version it ships), and the style checkers of the C++ and of the shell scripts.
 THOROUGH_PACKAGES=(clang libclang-rt-dev clang-format clang-tidy shellcheck)
