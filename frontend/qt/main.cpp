@@ -1,5 +1,6 @@
 #include "frontend/qt/application.h"
 #include "frontend/qt/file_name_text.h"
+#include "frontend/qt/fixed_size_guard.h"
 #include "frontend/qt/main_form.h"
 #include "frontend/qt/modal_runner.h"
 #include "transcription/signal_hand_over.h"
@@ -17,6 +18,11 @@ int main(int argc, char* argv[]) {
     kestrand::TakeTerminationSignals();
     kestrand::TModalRunner modalRunner;
     kestrand::TApplication application(argc, argv, modalRunner);
+    // Only a Wayland compositor ends the program when a fixed-size window cannot take the size
+    // of a maximized or full-screen state.
+    if (QGuiApplication::platformName().startsWith("wayland")) {
+        application.installEventFilter(new kestrand::TFixedSizeGuard(&application));
+    }
     // Lets the desktop match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(KESTRAND_APP_ID);
     QIcon icon = QIcon::fromTheme(KESTRAND_APP_ID);
