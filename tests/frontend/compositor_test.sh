@@ -22,9 +22,10 @@ work=$(mktemp -d)
 xvfb=
 weston=
 program=
+ending=
 cleanup() {
     local process
-    for process in "$program" "$weston" "$xvfb"; do
+    for process in "$program" "$ending" "$weston" "$xvfb"; do
         if [ -n "$process" ]; then
             kill "$process" 2>/dev/null || true
         fi
@@ -149,10 +150,12 @@ wait_for only_window_at_size
 wait_for not test "$(digest)" = "$before"
 
 xdotool key Escape
-wait_for process_ended "$program"
-status=0
-wait "$program" || status=$?
+# Its end is what is waited for now, not a failure.
+ending=$program
 program=
+wait_for process_ended "$ending"
+status=0
+wait "$ending" || status=$?
 [ "$status" -eq 0 ] || { echo "FAIL: Esc ended the program with status $status: $(cat "$work/stderr")"; exit 1; }
 echo "PASS: under weston the window survived a double click on its title bar and its maximize"
 echo "      button at its size ($size), converted a file and ended by Esc with status 0"
