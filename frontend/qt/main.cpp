@@ -1,4 +1,5 @@
 #include "frontend/qt/application.h"
+#include "frontend/qt/display_check.h"
 #include "frontend/qt/file_name_text.h"
 #include "frontend/qt/fixed_size_guard.h"
 #include "frontend/qt/main_form.h"
@@ -16,6 +17,12 @@ int main(int argc, char* argv[]) {
     // A reader that leaves an output pipe is a failure to show, not the end of the window.
     std::signal(SIGPIPE, SIG_IGN);
     kestrand::TakeTerminationSignals();
+    // Qt would abort with a message on standard error alone, which a start from the menu hides.
+    if (const auto missing = kestrand::MissingDisplay(kestrand::LookForDisplays())) {
+        const QCoreApplication failing(argc, argv);
+        kestrand::TellStartFailure(*missing);
+        return 1;
+    }
     kestrand::TModalRunner modalRunner;
     kestrand::TApplication application(argc, argv, modalRunner);
     // Only a Wayland compositor ends the program when a fixed-size window cannot take the size
