@@ -90,7 +90,9 @@ TDisplays LookForDisplays() {
     displays.XDisplayNamed = !Environment("DISPLAY").empty();
     displays.WaylandDisplay = Environment("WAYLAND_DISPLAY");
     displays.WaylandCompositor = WaylandCompositorAt(displays.WaylandDisplay);
-    displays.WaylandPlugin = WaylandPluginInstalled();
+    // Reading every plugin's metadata costs a little at each start: only where it decides.
+    displays.WaylandPlugin = !displays.PlatformChosen && !displays.XDisplayNamed &&
+                             displays.WaylandCompositor && WaylandPluginInstalled();
     return displays;
 }
 

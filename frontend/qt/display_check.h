@@ -11,7 +11,8 @@ struct TDisplays {
     bool XDisplayNamed = false;     // DISPLAY; Qt tries an X server whenever one is named
     std::string WaylandDisplay;     // what WAYLAND_DISPLAY names, empty when it names nothing
     bool WaylandCompositor = false; // its socket (wayland-0 without the variable) is there
-    bool WaylandPlugin = false;     // Qt's Wayland platform plugin is installed
+    bool WaylandPlugin = false;     // Qt's Wayland platform plugin is installed (looked for
+                                    // only when the others leave the Wayland compositor)
 };
 
 // The displays of this process's environment and Qt's installed platform plugins.
