@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Windows installer, installed silently into a Wine prefix of its own: the files, the
 # Start menu entries and the uninstall entry are there, the installed kestrand-cli.exe
-# converts, PATH stays as it was, and a silent uninstall leaves nothing behind. Then the ZIP:
-# its files, and its kestrand-cli.exe converts too.
+# converts, PATH stays as it was, and a silent uninstall leaves nothing behind. Asked to, it
+# adds its one entry to a long PATH, and uninstalling takes that entry out again. Then the
+# ZIP: its files, and its kestrand-cli.exe converts too.
 #
 # usage: windows_install_test.sh VERSION BUILD_FOLDER [INSTALLER ZIP]
 # Without INSTALLER and ZIP, cpack makes them from BUILD_FOLDER.
@@ -125,6 +126,81 @@ echo "Uninstalled silently in $((SECONDS - started)) s"
 ! "$wine" reg query 'HKLM\Software\The Kestrand developers' >/dev/null 2>&1 ||
     fail "the installer's own registry key is still there"
 [ "$(path_settings)" = "$path_before" ] || fail "the uninstall changed PATH"
+
+# The PATH option, for all users and for the current user, with long values: NSIS's own
+# strings end at 1,024 characters. Install and uninstall add and remove exactly the one entry,
+# whatever the length, keep the value's type, and leave a value that is not text as it is.
+machine_key='HKLM\System\CurrentControlSet\Control\Session Manager\Environment'
+user_key='HKCU\Environment'
+bin='C:\Program Files\Kestrand\bin'
+# Prints a registry value's type and data as "TYPE DATA", or nothing when it is missing.
+typed_value() {
+    { "$wine" reg query "$1" /v PATH 2>/dev/null || true; } | tr -d '\r' |
+        sed -n 's/^ *PATH \{4\}\(REG_[A-Z_]*\) \{4\}/\1 /p'
+}
+# What a PATH printed by typed_value becomes with the entry added: the entry at the end, as
+# the value's last one (after the value's own ';', if it ends with one); a value of its own
+# when there was none; and nothing changed in a value that is no text.
+with_entry() {
+    case $1 in
+    '') echo "REG_EXPAND_SZ $bin" ;;
+    REG_DWORD*) echo "$1" ;;
+    *';') echo "$1$bin;" ;;
+    *) echo "$1;$bin" ;;
+    esac
+}
+# A PATH of exactly 4,000 characters that begins with the given one.
+long_path() {
+    local path=$1 i=0
+    while [ ${#path} -lt 3950 ]; do
+        i=$((i + 1))
+        path+=";C:\Tools\Tool $i\bin"
+    done
+    path+=';C:\'
+    printf '%s' "$path"
+    printf 'x%.0s' $(seq $((4000 - ${#path})))
+}
+set_path() {
+    "$wine" reg add "$1" /v PATH /t "$2" /d "$3" /f >/dev/null 2>&1 || fail "reg add $1 $2 failed"
+}
+machine_path=$(long_path "$(registry_value "$machine_key" PATH)")
+user_path=$(long_path 'C:\Users\Tools')
+if [ ${#machine_path} -ne 4000 ] || [ ${#user_path} -ne 4000 ]; then
+    fail "long_path made PATHs of ${#machine_path} and ${#user_path} characters"
+fi
+set_path "$machine_key" REG_EXPAND_SZ "$machine_path"
+# CHOICE USER_PATH: the option, and the user's PATH before (the machine's is long).
+for case in "ALLUSERS long" "CURRENTUSER long" "CURRENTUSER long-with-separator" \
+    "CURRENTUSER missing" "CURRENTUSER number"; do
+    choice=${case%% *}
+    case ${case#* } in
+    long) set_path "$user_key" REG_SZ "$user_path" ;;
+    long-with-separator) set_path "$user_key" REG_EXPAND_SZ "$user_path;" ;;
+    missing) "$wine" reg delete "$user_key" /v PATH /f >/dev/null 2>&1 || fail "reg delete failed" ;;
+    number) set_path "$user_key" REG_DWORD 5 ;;
+    esac
+    machine_before=$(typed_value "$machine_key")
+    user_before=$(typed_value "$user_key")
+    if [ "$choice" = ALLUSERS ]; then
+        machine_expected=$(with_entry "$machine_before")
+        user_expected=$user_before
+    else
+        machine_expected=$machine_before
+        user_expected=$(with_entry "$user_before")
+    fi
+    "$wine" "$installer" /S "/ADDTOPATH=$choice" || fail "the silent install for $case failed"
+    [ "$(typed_value "$machine_key")" = "$machine_expected" ] ||
+        fail "the install for $case left the machine's PATH" $'\n'"$(typed_value "$machine_key")"
+    [ "$(typed_value "$user_key")" = "$user_expected" ] ||
+        fail "the install for $case left the user's PATH" $'\n'"$(typed_value "$user_key")"
+    "$wine" 'C:\Program Files\Kestrand\Uninstall.exe' /S || fail "the uninstall for $case failed"
+    timeout 300 "$wineserver" -w || fail "the uninstaller did not end within 300 s"
+    [ "$(typed_value "$machine_key")" = "$machine_before" ] ||
+        fail "the uninstall for $case left the machine's PATH" $'\n'"$(typed_value "$machine_key")"
+    [ "$(typed_value "$user_key")" = "$user_before" ] ||
+        fail "the uninstall for $case left the user's PATH" $'\n'"$(typed_value "$user_key")"
+done
+echo "PATH for all users and for the current user: one entry added and removed"
 
 mkdir "$work/unpacked"
 (cd "$work/unpacked" && cmake -E tar xf "$zip") || fail "$zip could not be unpacked"
