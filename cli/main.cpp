@@ -20,8 +20,10 @@
 #include <cstring>
 #include <exception>
 #include <getopt.h>
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -180,6 +182,21 @@ int OptionError(int result, const option* options, const char* word) {
     return UsageError();
 }
 
+// The names the operands stand for, patterns expanded where no shell has. getopt has moved
+// the operands behind the options: each is found again by its text.
+std::vector<std::string> OperandNames(const std::vector<kestrand::TArgument>& arguments,
+                                      std::span<char* const> operands) {
+    std::vector<std::string> names;
+    for (const char* operand : operands) {
+        const auto argument =
+            std::ranges::find_if(arguments, [operand](const kestrand::TArgument& a) {
+                return a.Text.data() == operand;
+            });
+        std::ranges::move(kestrand::FileNames(*argument), std::back_inserter(names));
+    }
+    return names;
+}
+
 int Convert(const kestrand::TConversionRequest& request, TColourWhen colourWhen,
             std::optional<TSummaryFormat> summaryFormat) {
     // `-` is a standard stream on either side, never a name.
@@ -274,11 +291,11 @@ int main(int argc, char* argv[]) {
     };
 
     // getopt_long takes them as main's.
-    std::vector<std::string> arguments = kestrand::ProgramArguments(argc, argv, kProgram);
+    std::vector<kestrand::TArgument> arguments = kestrand::ProgramArguments(argc, argv, kProgram);
     std::vector<char*> words;
     words.reserve(arguments.size() + 1);
-    for (std::string& argument : arguments) {
-        words.push_back(argument.data());
+    for (kestrand::TArgument& argument : arguments) {
+        words.push_back(argument.Text.data());
     }
     const int count = static_cast<int>(arguments.size());
     words.push_back(nullptr);
@@ -365,21 +382,21 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "%s: '%s' goes with '--check'\n", kProgram, checkOnlyOption);
         return UsageError();
     }
+    std::vector<std::string> names =
+        OperandNames(arguments, {words.begin() + optind, words.begin() + count});
     if (check) {
-        std::vector<std::string> files(words.begin() + optind, words.begin() + count);
-        if (files.empty()) {
-            files.emplace_back("-");
+        if (names.empty()) {
+            names.emplace_back("-");
         }
-        const int status = kestrand::CheckFiles(files, checkOptions);
+        const int status = kestrand::CheckFiles(names, checkOptions);
         kestrand::EndByPendingSignal(); // a reader that left, as with the conversion
         return std::max(status, FlushedStandardOutput());
     }
     // Without names it is a filter, as cat is: a missing name stands for its standard stream.
-    const int names = count - optind;
-    if (names > 2) {
+    if (names.size() > 2) {
         return UsageError();
     }
-    request.InputName = names >= 1 ? words[optind] : "-";
-    request.OutputName = names == 2 ? words[optind + 1] : "-";
+    request.InputName = !names.empty() ? names[0] : "-";
+    request.OutputName = names.size() == 2 ? names[1] : "-";
     return Convert(request, colourWhen, summaryFormat);
 }

@@ -1,4 +1,5 @@
 #include "cli_case.h"
+#include "cli_path.h"
 #include "fixtures.h"
 #include "reference_transcription.h"
 #include "sample_text.h"
@@ -20,14 +21,6 @@ namespace kestrand::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Found from the test program, which knows its own full path on any drive: the build's
-// path is a Linux one, which Wine's drives spell otherwise.
-std::string CliPath() {
-    wchar_t self[MAX_PATH];
-    const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-    return ToUtf8((fs::path(std::wstring(self, length)).parent_path() / KESTRAND_CLI).wstring());
-}
 
 const std::string kCli = CliPath();
 const std::string kInput("x\0", 2);

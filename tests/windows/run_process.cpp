@@ -55,14 +55,22 @@ std::string Captured(HANDLE file) {
     return bytes;
 }
 
-} // namespace
-
-TStartedProcess::TStartedProcess(const std::vector<std::string>& arguments, DWORD flags)
-    : out_(CaptureFile()), err_(CaptureFile()) {
+// Each argument quoted, so that the program reads back exactly these.
+std::wstring CommandLine(const std::vector<std::string>& arguments) {
     std::wstring commandLine;
     for (const std::string& argument : arguments) {
         commandLine += (commandLine.empty() ? L"" : L" ") + Quoted(ToUtf16(argument));
     }
+    return commandLine;
+}
+
+} // namespace
+
+TStartedProcess::TStartedProcess(const std::vector<std::string>& arguments, DWORD flags)
+    : TStartedProcess(CommandLine(arguments), flags) {}
+
+TStartedProcess::TStartedProcess(std::wstring commandLine, DWORD flags)
+    : out_(CaptureFile()), err_(CaptureFile()) {
     SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
     HANDLE readEnd = nullptr;
     HANDLE writeEnd = nullptr;
@@ -82,7 +90,7 @@ TStartedProcess::TStartedProcess(const std::vector<std::string>& arguments, DWOR
     PROCESS_INFORMATION started{};
     if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr,
                           nullptr, &startup, &started)) {
-        throw std::runtime_error("cannot start " + arguments.at(0));
+        throw std::runtime_error("cannot start " + ToUtf8(commandLine));
     }
     process_ = THandle(started.hProcess);
     const THandle thread(started.hThread);
@@ -101,6 +109,10 @@ TProcessResult RunProcess(const std::vector<std::string>& arguments, std::string
     TStartedProcess process(arguments);
     process.Feed(input);
     return process.Wait();
+}
+
+TProcessResult RunCommandLine(const std::string& commandLine) {
+    return TStartedProcess(ToUtf16(commandLine), 0).Wait();
 }
 
 } // namespace kestrand::testing

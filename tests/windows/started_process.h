@@ -16,6 +16,8 @@ class TStartedProcess {
 public:
     // `flags` as CreateProcessW takes them; throws when the program cannot be started.
     explicit TStartedProcess(const std::vector<std::string>& arguments, DWORD flags = 0);
+    // With the command line as it is given, its quotes and all.
+    TStartedProcess(std::wstring commandLine, DWORD flags);
 
     HANDLE Process() const { return process_.Get(); }
     DWORD Id() const { return id_; }
@@ -31,5 +33,8 @@ private:
     THandle process_;
     DWORD id_ = 0;
 };
+
+// Runs a command line as it is given (UTF-8), as a prompt would, with no input.
+TProcessResult RunCommandLine(const std::string& commandLine);
 
 } // namespace kestrand::testing

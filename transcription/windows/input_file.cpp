@@ -6,6 +6,7 @@
 #include "transcription/windows/file_information.h"
 #include "transcription/windows/full_path.h"
 #include "transcription/windows/handle.h"
+#include "transcription/windows/name_patterns.h"
 #include "transcription/windows/standard_handles.h"
 
 #include <utility>
@@ -24,7 +25,7 @@ THandle OpenForReading(const std::string& name) {
                                      nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     }
     if (!file) {
-        RaiseInputError(static_cast<int>(::GetLastError()));
+        RaiseInputError(static_cast<int>(ErrorForName(name, ::GetLastError())));
     }
     return file;
 }

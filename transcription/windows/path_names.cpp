@@ -3,6 +3,8 @@
 #include "transcription/conversion_request.h"
 #include "transcription/windows/file_information.h"
 #include "transcription/windows/full_path.h"
+#include "transcription/windows/handle.h"
+#include "transcription/windows/name_patterns.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -28,6 +30,18 @@ bool PipeExists(const std::wstring& path) {
     return ::WaitNamedPipeW(path.c_str(), 1) || ::GetLastError() == ERROR_SEM_TIMEOUT;
 }
 
+// A device (`NUL`, `CON`, which the full path spells `\\.\NUL`) has no attributes to read;
+// it exists when it opens, as it will for the conversion, asking for no access at all.
+bool IsDeviceName(std::wstring_view path) {
+    return path.starts_with(L"\\\\.\\");
+}
+
+bool DeviceExists(const std::wstring& path) {
+    return static_cast<bool>(THandle(
+        ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, 0, nullptr)));
+}
+
 } // namespace
 
 bool FileExists(const std::string& name) {
@@ -37,6 +51,9 @@ bool FileExists(const std::string& name) {
     }
     if (IsPipeName(*path)) {
         return PipeExists(*path);
+    }
+    if (IsDeviceName(*path)) {
+        return DeviceExists(*path);
     }
     const DWORD attributes = ::GetFileAttributesW(path->c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
@@ -50,9 +67,12 @@ int MissingInputReason(const std::string& name) {
     if (IsPipeName(*path)) {
         return PipeExists(*path) ? 0 : static_cast<int>(::GetLastError());
     }
+    if (IsDeviceName(*path)) {
+        return DeviceExists(*path) ? 0 : static_cast<int>(::GetLastError());
+    }
     const DWORD attributes = ::GetFileAttributesW(path->c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-        return static_cast<int>(::GetLastError());
+        return static_cast<int>(ErrorForName(name, ::GetLastError()));
     }
     // What opening a folder as a file answers, as `type` tells it.
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? ERROR_ACCESS_DENIED : 0;
