@@ -54,10 +54,9 @@ public:
         : shownName_(std::move(shownName)), most_(most) {}
 
     bool Take(const TFinding& finding) override {
-        std::printf("%s:%llu:%llu: %s\n", shownName_.c_str(),
-                    static_cast<unsigned long long>(finding.Place.Line),
-                    static_cast<unsigned long long>(finding.Place.Column),
-                    FindingText(finding).c_str());
+        WriteText(stdout, shownName_ + ":" + std::to_string(finding.Place.Line) + ":" +
+                              std::to_string(finding.Place.Column) + ": " + FindingText(finding) +
+                              "\n");
         return ++listed_ < most_;
     }
 
@@ -122,8 +121,8 @@ int CheckFile(const std::string& name, const TCheckOptions& options,
     const std::uint64_t count = FindingCount(summary.Figures(), options);
     if (count > lines.Listed()) {
         const std::uint64_t more = count - lines.Listed();
-        std::printf("%s: %s more finding%s\n", shownName.c_str(), GroupedNumber(more).c_str(),
-                    more == 1 ? "" : "s");
+        WriteText(stdout, shownName + ": " + GroupedNumber(more) + " more finding" +
+                              (more == 1 ? "" : "s") + "\n");
     }
     return count > 0 ? kExitNotice : kExitSuccess;
 }

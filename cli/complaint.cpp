@@ -1,19 +1,22 @@
 #include "cli/complaint.h"
 
 #include "transcription/closing_period.h"
+#include "transcription/standard_streams.h"
 
 #include <cstdio>
 
 namespace kestrand {
 
+void Tell(const std::string& text) {
+    WriteText(stderr, std::string(kProgram) + ": " + text + "\n");
+}
+
 void Complain(const std::string& text, const std::string& reason) {
-    const std::string shown = reason.empty() ? text : text + ": " + reason;
-    std::fprintf(stderr, "%s: %s\n", kProgram, WithClosingPeriod(shown).c_str());
+    Tell(WithClosingPeriod(reason.empty() ? text : text + ": " + reason));
 }
 
 bool ReportOnStandardError(const std::string& report) {
-    return std::fwrite(report.data(), 1, report.size(), stderr) == report.size() &&
-           std::fflush(stderr) == 0 && std::ferror(stderr) == 0;
+    return WriteText(stderr, report) && std::fflush(stderr) == 0 && std::ferror(stderr) == 0;
 }
 
 } // namespace kestrand

@@ -12,6 +12,9 @@ inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitNotice = 1;
 inline constexpr int kExitFailure = 2;
 
+// Writes "kestrand-cli: TEXT" to standard error as it is.
+void Tell(const std::string& text);
+
 // Writes "kestrand-cli: TEXT" to standard error with the period rule; a file failure adds the
 // system's reason, as in "kestrand-cli: Cannot create file x: No such file or directory.".
 void Complain(const std::string& text, const std::string& reason = {});

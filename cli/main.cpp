@@ -42,9 +42,14 @@ constexpr char kUsage[] =
     "   or: kestrand-cli --check [--allow=LIST] [--max-findings=N] [--unicode]\n"
     "                    [FILE...]\n";
 
+// Text for a person on standard output; whether it all got there, FlushedStandardOutput tells.
+void OutputText(std::string_view text) {
+    kestrand::WriteText(stdout, text);
+}
+
 void PrintHelp() {
-    std::fputs(kUsage, stdout);
-    std::fputs("Write INPUT to OUTPUT as CR LF lines in which every control code is spelled\n"
+    OutputText(kUsage);
+    OutputText("Write INPUT to OUTPUT as CR LF lines in which every control code is spelled\n"
                "out between two markers: a tab becomes <#9#>, CR LF a plain line break.\n"
                "\n"
                "  -b, --before=TEXT  marker before a control code's number (default <#)\n"
@@ -81,13 +86,12 @@ void PrintHelp() {
                "\n"
                "Exit status: 0 on success, 1 when the request is refused (nothing is\n"
                "touched), 2 when a file fails or the command line is wrong. With --check: 0\n"
-               "when no file has a finding, 1 when one has, 2 when a file cannot be read.\n",
-               stdout);
+               "when no file has a finding, 1 when one has, 2 when a file cannot be read.\n");
 }
 
 int UsageError() {
-    std::fputs(kUsage, stderr);
-    std::fprintf(stderr, "Try '%s --help' for more information.\n", kProgram);
+    kestrand::WriteText(stderr, std::string(kUsage) + "Try '" + kProgram +
+                                    " --help' for more information.\n");
     return kExitFailure;
 }
 
@@ -148,8 +152,8 @@ std::optional<std::uint64_t> Count(std::string_view text) {
 }
 
 int InvalidArgument(const char* argument, const char* option) {
-    std::fprintf(stderr, "%s: invalid argument %s for '%s'\n", kProgram,
-                 kestrand::QuotedArgument(argument).c_str(), option);
+    kestrand::Tell("invalid argument " + kestrand::QuotedArgument(argument) + " for '" + option +
+                   "'");
     return UsageError();
 }
 
@@ -166,18 +170,14 @@ int OptionError(int result, const option* options, const char* word) {
     const std::string shortName =
         kestrand::QuotedArgument(std::string(1, static_cast<char>(optopt)));
     if (optopt == 0) { // a long option unknown, or the start of more than one
-        std::fprintf(stderr, "%s: unrecognized option %s\n", kProgram,
-                     kestrand::QuotedArgument(word).c_str());
+        kestrand::Tell("unrecognized option " + kestrand::QuotedArgument(word));
     } else if (result == ':') {
-        name.empty() ? std::fprintf(stderr, "%s: option requires an argument -- %s\n", kProgram,
-                                    shortName.c_str())
-                     : std::fprintf(stderr, "%s: option '--%s' requires an argument\n", kProgram,
-                                    name.c_str());
+        kestrand::Tell(name.empty() ? "option requires an argument -- " + shortName
+                                    : "option '--" + name + "' requires an argument");
     } else if (!name.empty()) {
-        std::fprintf(stderr, "%s: option '--%s' doesn't allow an argument\n", kProgram,
-                     name.c_str());
+        kestrand::Tell("option '--" + name + "' doesn't allow an argument");
     } else {
-        std::fprintf(stderr, "%s: invalid option -- %s\n", kProgram, shortName.c_str());
+        kestrand::Tell("invalid option -- " + shortName);
     }
     return UsageError();
 }
@@ -232,7 +232,7 @@ int Convert(const kestrand::TConversionRequest& request, TColourWhen colourWhen,
             if (reason != 0) {
                 Complain(text, kestrand::ReasonText(reason));
             } else {
-                std::fprintf(stderr, "%s: %s\n", kProgram, text.c_str());
+                kestrand::Tell(text);
             }
             return kExitNotice;
         }
@@ -363,23 +363,22 @@ int main(int argc, char* argv[]) {
             PrintHelp();
             return FlushedStandardOutput();
         case kVersion:
-            std::printf("%s %s\n", kProgram, KESTRAND_VERSION);
+            OutputText(std::string(kProgram) + " " + KESTRAND_VERSION + "\n");
             return FlushedStandardOutput();
         default:
             return OptionError(option, kOptions, words[std::max(optind - 1, 0)]);
         }
     }
     if (check && summaryFormat) {
-        std::fprintf(stderr, "%s: '--summary' and '--check' do not go together\n", kProgram);
+        kestrand::Tell("'--summary' and '--check' do not go together");
         return UsageError();
     }
     if (check && !conversionOption.empty()) {
-        std::fprintf(stderr, "%s: '%s' does not go with '--check'\n", kProgram,
-                     conversionOption.c_str());
+        kestrand::Tell("'" + conversionOption + "' does not go with '--check'");
         return UsageError();
     }
     if (!check && checkOnlyOption != nullptr) {
-        std::fprintf(stderr, "%s: '%s' goes with '--check'\n", kProgram, checkOnlyOption);
+        kestrand::Tell(std::string("'") + checkOnlyOption + "' goes with '--check'");
         return UsageError();
     }
     std::vector<std::string> names =

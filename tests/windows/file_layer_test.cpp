@@ -54,6 +54,13 @@ const std::vector<TCliCase> kCliCases = {
      2,
      "",
      FailureText("Cannot create file nowhere\\out.txt", ERROR_PATH_NOT_FOUND)},
+    // A file or a pipe gets the message's UTF-8 bytes, as a console does not.
+    {"MessageInUtf8",
+     {"caf\u00E9\u20AC.txt", "out.txt"},
+     "",
+     1,
+     "",
+     FailureText("Could not open input file caf\u00E9\u20AC.txt", ERROR_FILE_NOT_FOUND)},
     {"AFolderAsInput",
      {"sub", "out.txt"},
      "",

@@ -55,7 +55,8 @@ std::string Captured(HANDLE file) {
     return bytes;
 }
 
-// Each argument quoted, so that the program reads back exactly these.
+} // namespace
+
 std::wstring CommandLine(const std::vector<std::string>& arguments) {
     std::wstring commandLine;
     for (const std::string& argument : arguments) {
@@ -64,13 +65,12 @@ std::wstring CommandLine(const std::vector<std::string>& arguments) {
     return commandLine;
 }
 
-} // namespace
-
 TStartedProcess::TStartedProcess(const std::vector<std::string>& arguments, DWORD flags)
     : TStartedProcess(CommandLine(arguments), flags) {}
 
-TStartedProcess::TStartedProcess(std::wstring commandLine, DWORD flags)
-    : out_(CaptureFile()), err_(CaptureFile()) {
+TStartedProcess::TStartedProcess(std::wstring commandLine, DWORD flags, HANDLE output)
+    : out_(output == nullptr ? CaptureFile() : THandle()),
+      err_(output == nullptr ? CaptureFile() : THandle()) {
     SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
     HANDLE readEnd = nullptr;
     HANDLE writeEnd = nullptr;
@@ -85,8 +85,8 @@ TStartedProcess::TStartedProcess(std::wstring commandLine, DWORD flags)
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = feed.Get();
-    startup.hStdOutput = out_.Get();
-    startup.hStdError = err_.Get();
+    startup.hStdOutput = output == nullptr ? out_.Get() : output;
+    startup.hStdError = output == nullptr ? err_.Get() : output;
     PROCESS_INFORMATION started{};
     if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr,
                           nullptr, &startup, &started)) {
@@ -102,6 +102,9 @@ TProcessResult TStartedProcess::Wait() {
     ::WaitForSingleObject(process_.Get(), INFINITE);
     DWORD code = 0;
     ::GetExitCodeProcess(process_.Get(), &code);
+    if (!out_) {
+        return {static_cast<int>(code), "", ""};
+    }
     return {static_cast<int>(code), Captured(out_.Get()), Captured(err_.Get())};
 }
 

@@ -16,8 +16,9 @@ class TStartedProcess {
 public:
     // `flags` as CreateProcessW takes them; throws when the program cannot be started.
     explicit TStartedProcess(const std::vector<std::string>& arguments, DWORD flags = 0);
-    // With the command line as it is given, its quotes and all.
-    TStartedProcess(std::wstring commandLine, DWORD flags);
+    // With the command line as it is given, its quotes and all; standard output and error
+    // go to `output` (inheritable) when it is given, and are not captured then.
+    TStartedProcess(std::wstring commandLine, DWORD flags, HANDLE output = nullptr);
 
     HANDLE Process() const { return process_.Get(); }
     DWORD Id() const { return id_; }
@@ -33,6 +34,9 @@ private:
     THandle process_;
     DWORD id_ = 0;
 };
+
+// Each argument quoted, so that the program reads back exactly these.
+std::wstring CommandLine(const std::vector<std::string>& arguments);
 
 // Runs a command line as it is given (UTF-8), as a prompt would, with no input.
 TProcessResult RunCommandLine(const std::string& commandLine);

@@ -48,6 +48,10 @@ bool StandardOutputTakesColour() {
            std::string_view(terminal) != "dumb";
 }
 
+bool WriteText(std::FILE* stream, std::string_view text) {
+    return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+}
+
 std::optional<TFileIdentity> StandardOutputFile() {
     struct stat status {};
     if (::fstat(STDOUT_FILENO, &status) != 0 || !S_ISREG(status.st_mode)) {

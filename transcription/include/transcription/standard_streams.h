@@ -2,7 +2,9 @@
 
 #include "transcription/file_identity.h"
 
+#include <cstdio>
 #include <optional>
+#include <string_view>
 
 namespace kestrand {
 
@@ -17,6 +19,11 @@ void PrepareStandardStreams();
 // Whether standard output is a terminal that shows colour: on POSIX, one whose TERM is set
 // and not "dumb"; on Windows, a console that takes escape sequences, which this turns on.
 bool StandardOutputTakesColour();
+
+// Writes text for a person (UTF-8) to standard output or standard error, and says whether all
+// of it got there. A file or a pipe gets its bytes; on Windows a console gets its characters
+// (through WriteConsoleW), whatever the console's code page would make of the bytes.
+bool WriteText(std::FILE* stream, std::string_view text);
 
 // The file standard output writes into, when it is one on disk (not a pipe, terminal or
 // device), so that a report is not written into a file it reads.
