@@ -2,8 +2,9 @@
 # The Windows installer, installed silently into a Wine prefix of its own: the files, the
 # Start menu entries and the uninstall entry are there, the installed kestrand-cli.exe
 # converts, PATH stays as it was, and a silent uninstall leaves nothing behind. Asked to, it
-# adds its one entry to a long PATH, and uninstalling takes that entry out again. Then the
-# ZIP: its files, and its kestrand-cli.exe converts too.
+# adds its one entry to a long PATH, and uninstalling takes that entry out again. Installed
+# again into another folder, it uninstalls the earlier copy first; uninstalled, it removes the
+# folders it made. Then the ZIP: its files, and its kestrand-cli.exe converts too.
 #
 # usage: windows_install_test.sh VERSION BUILD_FOLDER [INSTALLER ZIP]
 # Without INSTALLER and ZIP, cpack makes them from BUILD_FOLDER.
@@ -201,6 +202,32 @@ for case in "ALLUSERS long" "CURRENTUSER long" "CURRENTUSER long-with-separator"
         fail "the uninstall for $case left the user's PATH" $'\n'"$(typed_value "$user_key")"
 done
 echo "PATH for all users and for the current user: one entry added and removed"
+
+# Installed again into another folder: the earlier copy is uninstalled first, silently, and
+# its folders go, up to the one that was there before. An uninstall removes every folder the
+# installer made, and no other.
+mkdir -p "$drive_c/Keep"
+"$wine" "$installer" /S '/D=C:\Keep\Tools\Kestrand' || fail "the install into C:\Keep\Tools\Kestrand failed"
+[ -f "$drive_c/Keep/Tools/Kestrand/bin/kestrand-cli.exe" ] || fail "nothing in C:\Keep\Tools\Kestrand"
+"$wine" "$installer" /S || fail "the install over the one in C:\Keep\Tools\Kestrand failed"
+timeout 300 "$wineserver" -w || fail "the installer did not end within 300 s"
+[ ! -e "$drive_c/Keep/Tools" ] ||
+    fail "the earlier copy's folders are still there:" $'\n'"$(cd "$drive_c/Keep" && find Tools)"
+[ -d "$drive_c/Keep" ] || fail "C:\Keep, which was there before, is gone"
+[ "$(files_under "$folder")" = "$( (expected_files && echo Uninstall.exe) | LC_ALL=C sort)" ] ||
+    fail "Program Files\Kestrand holds" $'\n'"$(files_under "$folder")"
+value=$(registry_value "$uninstall_key" UninstallString) || fail "no uninstall entry"
+[ "$value" = '"C:\Program Files\Kestrand\Uninstall.exe"' ] || fail "the uninstall entry runs $value"
+"$wine" 'C:\Program Files\Kestrand\Uninstall.exe' /S || fail "the last uninstall failed"
+timeout 300 "$wineserver" -w || fail "the uninstaller did not end within 300 s"
+[ ! -e "$folder" ] || fail "Program Files\Kestrand is still there"
+[ ! -e "$start_menu" ] || fail "the Start menu folder Kestrand is still there"
+"$wine" "$installer" /S '/D=C:\Keep\Tools\Kestrand' || fail "the install into C:\Keep\Tools\Kestrand failed"
+"$wine" 'C:\Keep\Tools\Kestrand\Uninstall.exe' /S || fail "the uninstall from C:\Keep\Tools\Kestrand failed"
+timeout 300 "$wineserver" -w || fail "the uninstaller did not end within 300 s"
+[ ! -e "$drive_c/Keep/Tools" ] || fail "the uninstall left C:\Keep\Tools, which the install made"
+[ -d "$drive_c/Keep" ] || fail "the uninstall removed C:\Keep, which was there before"
+echo "Installed again elsewhere: the earlier copy and its folders gone first; uninstalled, the folders made"
 
 mkdir "$work/unpacked"
 (cd "$work/unpacked" && cmake -E tar xf "$zip") || fail "$zip could not be unpacked"
