@@ -157,7 +157,7 @@ long_path() {
         i=$((i + 1))
         path+=";C:\Tools\Tool $i\bin"
     done
-    path+=';C:\'
+    path+=";C:\\"
     printf '%s' "$path"
     printf 'x%.0s' $(seq $((4000 - ${#path})))
 }
