@@ -383,6 +383,13 @@ int main(int argc, char* argv[]) {
     }
     std::vector<std::string> names =
         OperandNames(arguments, {words.begin() + optind, words.begin() + count});
+    // A pattern that a conversion takes for more names than one would make the second of them
+    // the output, and overwrite it.
+    if (!check && names.size() != static_cast<std::size_t>(count - optind)) {
+        kestrand::Tell("a name pattern matches more than one file; a conversion takes one INPUT "
+                       "and one OUTPUT");
+        return UsageError();
+    }
     if (check) {
         if (names.empty()) {
             names.emplace_back("-");

@@ -96,6 +96,22 @@ TEST_P(WindowsPatternCliTest, ExpandsUnquotedPatternsInNames) {
 INSTANTIATE_TEST_SUITE_P(Cases, WindowsPatternCliTest, ::testing::ValuesIn(kPatternCases),
                          [](const auto& row) { return std::string(row.param.Name); });
 
+// Two names for a conversion's one would make the second its output: it is refused, and the
+// file that would have been overwritten stays as it was.
+TEST(WindowsPatternConversionTest, RefusesAPatternOfSeveralNames) {
+    TScratchFolder scratch;
+    WriteFile("a.c", "a\t");
+    WriteFile("b.c", "mine");
+
+    const TProcessResult result = RunCommandLine("\"" + kCli + "\" *.c");
+
+    EXPECT_EQ(result.ExitCode, 2);
+    EXPECT_EQ(result.Err.substr(0, result.Err.find('\n') + 1),
+              "kestrand-cli: a name pattern matches more than one file; a conversion takes one "
+              "INPUT and one OUTPUT\n");
+    EXPECT_EQ(ReadFile("b.c"), "mine");
+}
+
 // As /dev/null on POSIX: an input that holds nothing, to check and to convert alike.
 TEST(WindowsNulDeviceTest, IsAnEmptyInputToCheckAndToConvert) {
     TScratchFolder scratch;
