@@ -189,7 +189,11 @@ for case in "ALLUSERS long" "CURRENTUSER long" "CURRENTUSER long-with-separator"
         machine_expected=$machine_before
         user_expected=$(with_entry "$user_before")
     fi
-    "$wine" "$installer" /S "/ADDTOPATH=$choice" || fail "the silent install for $case failed"
+    # A PATH that is no text is refused, and the install says so by its exit status.
+    status=0
+    "$wine" "$installer" /S "/ADDTOPATH=$choice" || status=$?
+    [ "$status" -eq "$([ "${case#* }" = number ] && echo 2 || echo 0)" ] ||
+        fail "the silent install for $case exited with $status"
     [ "$(typed_value "$machine_key")" = "$machine_expected" ] ||
         fail "the install for $case left the machine's PATH" $'\n'"$(typed_value "$machine_key")"
     [ "$(typed_value "$user_key")" = "$user_expected" ] ||
