@@ -217,12 +217,12 @@ void TInPlaceOutput::Commit() {
     if (failure == 0 && ::fsync(target) != 0) {
         failure = errno;
     }
-    if (failure != 0 && overwriting && kept_) {
+    if (failure != 0 && overwriting && !kept_.empty()) {
         throw TOverwriteError(failure, KeptName());
     }
     // The file is whole, old or new: the kept copy has done its work.
-    if (kept_) {
-        ::unlinkat(folder_.Get(), (leaf_ + kKeptSuffix).c_str(), 0);
+    if (!kept_.empty()) {
+        ::unlinkat(folder_.Get(), kept_.c_str(), 0);
     }
     if (failure != 0) {
         RaiseStreamWriteError(failure);
@@ -249,13 +249,14 @@ void TInPlaceOutput::KeepNewContents(off_t size) {
     if (!CopyRange(spool_->Fd(), copy->Fd(), 0, size) || ::fsync(copy->Fd()) != 0) {
         RaiseStreamWriteError(errno);
     }
-    if (!copy->LinkAs(leaf_ + kKeptSuffix)) {
+    const std::string kept = leaf_ + kKeptSuffix;
+    if (!copy->LinkAs(kept)) {
         if (FolderRefusesNames(errno)) {
             return;
         }
         RaiseCannotCreate(KeptName(), errno);
     }
-    kept_ = true;
+    kept_ = kept;
     SyncFolder(folder_.Get());
 }
 

@@ -54,7 +54,7 @@ private:
     TTemporaryKind kind_;
     TConversionMonitor* monitor_;
     TOverwrite overwrite_;
-    bool kept_ = false;        // the new contents are in the folder as leaf_ + kKeptSuffix
+    std::string kept_;         // the kept copy's name in the folder, empty when there is none
     std::string capabilities_; // the file's security.capability, empty when none
     std::unique_ptr<TTemporaryFile> spool_;
 };
