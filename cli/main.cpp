@@ -253,9 +253,10 @@ int Convert(const kestrand::TConversionRequest& request, TColourWhen colourWhen,
         kestrand::EndByPendingSignal();
         // The input's failures are named, since their texts do not tell which file.
         const bool input = dynamic_cast<const kestrand::TInputError*>(&failure) != nullptr;
-        Complain(input ? kestrand::QuotedName(request.InputName) + ": " + failure.what()
-                       : kestrand::WithTrailingNameQuoted(failure.what(),
-                                                          {request.OutputName, request.InputName}),
+        Complain(input
+                     ? kestrand::QuotedName(request.InputName) + ": " + failure.what()
+                     : kestrand::WithTrailingNameQuoted(
+                           failure.what(), {failure.Name(), request.OutputName, request.InputName}),
                  failure.Reason() == 0 ? std::string() : kestrand::ReasonText(failure.Reason()));
         if (const auto* overwrite = dynamic_cast<const kestrand::TOverwriteError*>(&failure)) {
             Complain(kestrand::KeptContentsText(kestrand::QuotedName(overwrite->KeptAs())));

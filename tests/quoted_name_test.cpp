@@ -2,6 +2,7 @@
 #include "run_process.h"
 #include "scratch_folder.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -150,6 +151,24 @@ TEST_P(CliQuotingTest, NamesInMessagesAreQuoted) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CliQuotingTest, ::testing::ValuesIn(kCliQuotingCases),
                          [](const auto& row) { return std::string(row.param.Name); });
+
+// The name of the copy a rewrite in place keeps beside its output is the output's, extended:
+// quoted as the output's would be when that name is taken already.
+TEST(CliKeptCopyTest, ItsNameIsQuotedWhenItIsTaken) {
+    TScratchFolder scratch;
+    WriteFile("in.txt", "x");
+    const std::string output = "\x1b[2Jout";
+    WriteFile(output, "earlier");
+    std::filesystem::create_hard_link(output, "other-name"); // so it is rewritten in place
+    WriteFile(output + ".kestrand-new", "mine");
+
+    const TProcessResult result = RunProcess({KESTRAND_CLI, "in.txt", output});
+
+    EXPECT_EQ(result.ExitCode, 2);
+    EXPECT_EQ(result.Err, "kestrand-cli: Cannot create file ''$'\\033''[2Jout.kestrand-new': File "
+                          "exists.\n");
+    EXPECT_EQ(ReadFile(output), "earlier");
+}
 
 } // namespace
 } // namespace kestrand::testing

@@ -7,7 +7,7 @@ void RaiseInputError(int reason) {
 }
 
 void RaiseCannotCreate(const std::string& outputName, int reason) {
-    throw TFileError("Cannot create file " + outputName, reason);
+    throw TFileError("Cannot create file " + outputName, reason, outputName);
 }
 
 std::string KeptContentsText(const std::string& shownName) {

@@ -10,15 +10,19 @@ namespace kestrand {
 // whoever shows failures to the user, carrying the text to show and the system's reason.
 class TFileError : public std::runtime_error {
 public:
-    explicit TFileError(const std::string& text, int reason = 0)
-        : std::runtime_error(text), reason_(reason) {}
+    explicit TFileError(const std::string& text, int reason = 0, std::string name = {})
+        : std::runtime_error(text), reason_(reason), name_(std::move(name)) {}
 
     // The system's code for the failure (errno on POSIX, GetLastError's on Windows); 0 when
     // the text says all there is.
     int Reason() const { return reason_; }
+    // The name the text ends with, where it ends with one, so that a program can show it as it
+    // shows names; empty otherwise.
+    const std::string& Name() const { return name_; }
 
 private:
     int reason_;
+    std::string name_;
 };
 
 // A failure of the input in particular, which a program may tell by the input's name.
